@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine, builds Tesmo and starts it.
+# Arguments are passed to the editor (a picture path, or "rapo").
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$here/scripts/setup.sh"
+bash "$here/scripts/build.sh" "$here/build"
+exec "$here/build/src/shell/tesmo" "$@"
