@@ -90,9 +90,10 @@ class EditorHost {
   virtual void ShowPasteError() = 0;
 };
 
-// Largest pasted picture, per side, that becomes a floating block. Bigger ones
-// give the paste error: a block of that size is already ~10 MB of display.
-inline constexpr int kMaxPasteSide = 256;
+// Largest pasted picture, per side, that becomes a floating block; a bigger one
+// gives the paste error. The block is drawn from its pixels, so 1,024 × 1,024
+// (4 MB) stays cheap; the clipboard checks the size before converting anything.
+inline constexpr int kMaxPasteSide = 1024;
 
 class Editor {
  public:
@@ -188,7 +189,7 @@ class Editor {
   static int PixelToCell(double v);
 
  private:
-  int ColourFor(int button) const;
+  Colour ColourFor(int button) const;
   void MoveSteps(int button, double x, double y);
   void FloodFillAtAnchor(int button);
   void CommitLine(int button);
