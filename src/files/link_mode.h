@@ -1,0 +1,40 @@
+#pragma once
+// The link mode: started by the companion map program with the command line
+// "rapo", the editor hands the finished icon back when its window closes, as
+// two files in the per-user data folder and a short message to the companion.
+
+#include <QString>
+#include <QtGlobal>
+
+#include "editor/editor.h"
+#include "files/document.h"
+#include "platform/common_dialog.h"
+
+namespace tesmo {
+
+inline const QString kLinkKeyword = QStringLiteral("rapo");
+inline const QString kLinkNotice = QStringLiteral("[ Kelvaneに置くアイコン画像を作成 ]");
+inline const QString kLinkIconName = QStringLiteral("tolv.sys");
+inline const QString kLinkCopyName = QStringLiteral("vossik.sys");
+inline constexpr const char* kLinkMessage = "123_1";
+
+// Works out `DataDir`: the user's data folder (XDG data home) + "/" + the last
+// component of the folder holding the program, and creates it when missing.
+// Needs a QCoreApplication. Returns `DataDir`.
+QString PrepareDataFolder();
+
+// Link mode is the whole command-line text being exactly "rapo".
+bool IsLinkMode(const QString& commandLineText);
+
+// The close of a window in link mode: brings the companion to the front,
+// writes the icon to `dataDir`/tolv.sys, copies it to `dataDir`/vossik.sys
+// (both replaced safely) and tells the companion "123_1" with `windowId` as the
+// sender. Without a companion the files are still written and the call
+// returns at once; a hung companion holds it up for a few seconds at most.
+// If the icon cannot be written, a warning names the file and the reason, and
+// neither the copy nor the message follows (the companion would take the old
+// file for the new one). `DocPath` names tolv.sys afterwards when it was written.
+void LinkModeClose(CommonDialog& dlg, const Editor& editor, Document& doc, const QString& dataDir,
+                   quint64 windowId);
+
+}  // namespace tesmo
