@@ -20,6 +20,14 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 BUTTONS = os.path.join(ROOT, "resources", "buttons")
 PICTURES = os.path.join(ROOT, "resources", "pictures")
 APP = os.path.join(ROOT, "resources", "app")
+HELP_IMG = os.path.join(ROOT, "resources", "help", "img")
+
+# Where the window shows each toolbar button (left edge; all at top 16) and
+# each tool button (left, top), used for the help page's pictures.
+TOOLBAR_LEFT = {"cmd11": 0, "cmd10": 48, "cmd09": 96, "cmd03": 144, "cmd04": 192,
+                "cmd05": 240, "cmd06": 288, "cmd12": 336, "cmd13": 384, "cmd14": 432,
+                "cmd02": 696, "cmd01": 744}
+TOOL_PLACE = {k: (8 + 40 * (k // 2), 72 + 40 * (k % 2)) for k in range(8)}
 
 
 def rgb(hexstr):
@@ -662,6 +670,27 @@ def app_icon(size):
 
 # ---------------------------------------------------------------------------
 
+def help_pictures(buttons):
+    """Pictures for the help page built from the button pictures themselves:
+    each button alone, the toolbar row on its banner and the tool buttons on
+    their band, laid out as the window lays them out."""
+    os.makedirs(HELP_IMG, exist_ok=True)
+    for name, img in buttons.items():
+        img.save(os.path.join(HELP_IMG, name + ".png"), optimize=True)
+    bar = Image.new("RGB", (792, 64), BANNER[:3])
+    for name, left in TOOLBAR_LEFT.items():
+        bar.paste(buttons[name], (left, 16))
+    bar.save(os.path.join(HELP_IMG, "toolbar.png"), optimize=True)
+    band = Image.new("RGB", (168, 80), rgb("80FF80")[:3])
+    for k, (x, y) in TOOL_PLACE.items():
+        band.paste(buttons["tool%d" % k], (x, y - 64))
+    # The current-tool marker, a 5-pixel frame, on the pen.
+    d = ImageDraw.Draw(band)
+    for i in range(5):
+        d.rectangle((8 + i, 8 + i, 39 - i, 39 - i), outline=(0x00, 0x80, 0x80))
+    band.save(os.path.join(HELP_IMG, "tools.png"), optimize=True)
+
+
 def contact_sheet(images, scale=4, cols=6, pad=4, bg=(40, 40, 40)):
     cell = max(max(i.size) for _, i in images) * scale + pad
     rows = (len(images) + cols - 1) // cols
@@ -682,14 +711,18 @@ def main():
         os.makedirs(d, exist_ok=True)
 
     made = []
+    buttons = {}
     for name, fn in TOOLBAR.items():
         img = toolbar_button(fn())
         img.save(os.path.join(BUTTONS, name + ".png"), optimize=True)
         made.append((name, img))
+        buttons[name] = img
     for name, fn in TOOLS.items():
         img = tool_button(fn())
         img.save(os.path.join(BUTTONS, name + ".png"), optimize=True)
         made.append((name, img))
+        buttons[name] = img
+    help_pictures(buttons)
     spec = spectrum()
     spec.save(os.path.join(PICTURES, "spectrum.png"), optimize=True)
     made.append(("spectrum", spec))
