@@ -1,0 +1,77 @@
+#pragma once
+// `Picture1`: the zoomed canvas. It paints the core's 384×384 canvas and, over
+// it, the overlays the core holds (bands, line preview, rubber band, floating
+// block), and turns the pointer into the core's press, move and release calls
+// and the floating block's press and drag-overs.
+
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+#include <QWidget>
+#include <functional>
+
+#include "editor/editor.h"
+
+namespace tesmo {
+
+class CanvasWidget : public QWidget {
+ public:
+  // The drawing area starts inside a one-pixel frame.
+  static constexpr int kFrame = 1;
+
+  CanvasWidget(QWidget* parent, Editor& editor);
+
+  // Called after every core call made from here, so the window can bring its
+  // own views (readout, actual-size view) up to date.
+  std::function<void()> afterEvent;
+  // Files dropped on the canvas.
+  std::function<void(const QString& path)> onFileDropped;
+
+  // Repaints what the last core calls changed: the canvas damage and every
+  // overlay that moved, appeared, disappeared or changed.
+  void SyncWithEditor();
+
+  // The canvas as shown (canvas pixels with the overlays), 384×384.
+  QImage composedImage();
+  bool blockDragActive() const { return blockDrag_; }
+  // What the last SyncWithEditor found: the canvas pixels the core changed,
+  // and everything handed to update(), both in drawing-area pixels.
+  QRect lastDamage() const { return lastDamage_; }
+  QRegion lastRepaint() const { return lastRepaint_; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+
+ private:
+  struct OverlayState {
+    QRect bandX, bandY;
+    ShapeOverlay shape1;
+    LineOverlay line1;
+    bool floatVisible = false;
+    QRect floatRect;
+    Bitmap floatPixels;
+  };
+  OverlayState CaptureOverlays() const;
+  void Compose(const QRect& area);
+  QRect VisibleBlock() const;
+  void AfterCoreCall();
+
+  Editor& editor_;
+  QImage composed_;
+  OverlayState shown_;
+  bool blockDrag_ = false;
+  QRect lastDamage_;
+  QRegion lastRepaint_;
+};
+
+// Qt's buttons and modifiers as the core reads them.
+int CoreButton(Qt::MouseButton b);
+int CoreButtons(Qt::MouseButtons b);
+int CoreShift(Qt::KeyboardModifiers m);
+
+}  // namespace tesmo

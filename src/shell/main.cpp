@@ -1,0 +1,39 @@
+// Tesmo: an editor for 32×32 icons.
+
+#include <QApplication>
+#include <QStringList>
+#include <cstdio>
+#include <cstring>
+
+#include "shell/main_window.h"
+#include "tesmo/version.h"
+
+int main(int argc, char** argv) {
+  // Two exact single arguments answer without opening a window (and without a
+  // display); anything else is the command-line text of the editor.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("Tesmo %s\n",
+                tesmo::BannerText(tesmo::kVersionMajor, tesmo::kVersionMinor)
+                    .trimmed()
+                    .mid(5)
+                    .toUtf8()
+                    .constData());
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::printf(
+        "Usage: tesmo [PICTURE | rapo]\n"
+        "An editor for 32x32 icons.\n"
+        "  PICTURE   open this picture (ICO, BMP, JPEG, GIF or PNG) as the icon\n"
+        "  rapo      link mode: hand the icon to the companion map program on close\n"
+        "  --help    show this text\n"
+        "  --version show the version\n");
+    return 0;
+  }
+  QApplication app(argc, argv);
+  // TODO(lead): CommandLineText(args) from files/picture_import.h, once it lands.
+  const QString commandLine = app.arguments().mid(1).join(QLatin1Char(' '));
+  tesmo::MainWindow window(commandLine);
+  window.show();
+  return app.exec();
+}
