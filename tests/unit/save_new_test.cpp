@@ -1,0 +1,324 @@
+// The Save and New commands with a scripted dialog.
+#include "files/save_new.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "child_process.h"
+#include "files/icon_writer.h"
+#include "scripted_dialog.h"
+
+namespace tesmo {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using test::ScriptedDialog;
+
+const QString kOverwriteTail = QStringLiteral(" は既に存在します。\r\n上書きしますか?");
+const QString kNewQuestion = QStringLiteral("現在の編集を保存しますか?");
+
+Bytes Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+void Put(const std::string& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+Bytes Junk(std::size_t n) {
+  Bytes b(n);
+  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(i * 13 + 5);
+  return b;
+}
+
+class SaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tesmo-save-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = QString::fromStdString(pattern);
+    // Something to save that is not the blank start image.
+    Image32 img = Image32::Filled(kWhite);
+    img.set(3, 4, 0x000000FF);
+    img.set(0, 0, kStartBackground);
+    editor_.ReplacePicture(img);
+    dlg_.FileName = QStringLiteral("/home/user/Desktop/無題");
+  }
+  void TearDown() override { fs::remove_all(dir_.toStdString()); }
+
+  QString At(const QString& name) const { return dir_ + QLatin1Char('/') + name; }
+  Bytes IconOf(const Editor& e) const {
+    IconFileImage file;
+    EXPECT_TRUE(BuildIconFile(e.picture(), e.background, file));
+    return Bytes(file.begin(), file.end());
+  }
+
+  QString dir_;
+  Editor editor_;
+  Document doc_;
+  ScriptedDialog dlg_;
+};
+
+TEST(ProposedSaveName, DropsAFourCharacterExtension) {
+  struct Case {
+    QString given, proposed;
+  } cases[] = {
+      {"/pics/cat.png", "/pics/cat"},
+      {"/pics/cat.jpeg", "/pics/cat.jpeg"},  // fourth from the end is "j"
+      {"/icons/a.ico", "/icons/a"},
+      {"/home/user/Desktop/無題", "/home/user/Desktop/無題"},
+      {"a.b", "a.b"},  // under four characters
+      {"", ""},
+      {".ico", ""},
+      {"/pics/cat.PNG", "/pics/cat"},
+      {"/pics.d/cat", "/pics.d/cat"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ProposedSaveName(c.given), c.proposed) << c.given.toStdString();
+}
+
+TEST_F(SaveTest, SavesAndNamesTheDocument) {
+  dlg_.FileName = At("cat.png");  // as left by an import
+  dlg_.fileAnswers = {At("a.ico")};
+  SaveIconAs(dlg_, editor_, doc_);
+  EXPECT_EQ(dlg_.lastProposedName, At("cat"));
+  EXPECT_EQ(dlg_.lastFilterShown, kIconFilter);
+  EXPECT_TRUE(dlg_.CancelError);
+  EXPECT_TRUE(dlg_.messages.empty());
+  EXPECT_EQ(doc_.DocTitle, "a.ico");
+  EXPECT_EQ(doc_.DocPath, At("a.ico"));
+  EXPECT_EQ(doc_.Caption(), "a.ico - Tesmo[purlo softZelvo]");
+  EXPECT_EQ(Read(At("a.ico").toStdString()), IconOf(editor_));
+
+  // The next save proposes the saved file without its extension.
+  dlg_.fileAnswers = {std::nullopt};
+  SaveIconAs(dlg_, editor_, doc_);
+  EXPECT_EQ(dlg_.lastProposedName, At("a"));
+}
+
+TEST_F(SaveTest, TheStartUpNameIsProposedUnchanged) {
+  dlg_.fileAnswers = {std::nullopt};
+  SaveIconAs(dlg_, editor_, doc_);
+  EXPECT_EQ(dlg_.lastProposedName, "/home/user/Desktop/無題");
+}
+
+TEST_F(SaveTest, NoExtensionIsAdded) {
+  dlg_.fileAnswers = {At("plain")};
+  SaveIconAs(dlg_, editor_, doc_);
+  EXPECT_EQ(Read(At("plain").toStdString()).size(), kIconFileSize);
+  EXPECT_FALSE(fs::exists(At("plain.ico").toStdString()));
+  EXPECT_EQ(doc_.DocTitle, "plain");
+}
+
+TEST_F(SaveTest, CancelledDialogIsSilentAndChangesOnlyTheProposal) {
+  doc_.DocTitle = "before.ico";
+  doc_.DocPath = At("before.ico");
+  dlg_.FileName = At("x.bmp");
+  dlg_.fileAnswers = {std::nullopt};
+  SaveIconAs(dlg_, editor_, doc_);
+  EXPECT_EQ(dlg_.dialogsShown, 1);
+  EXPECT_TRUE(dlg_.messages.empty());
+  EXPECT_EQ(dlg_.FileName, At("x"));
+  EXPECT_EQ(doc_.DocTitle, "before.ico");
+  EXPECT_EQ(doc_.DocPath, At("before.ico"));
+  EXPECT_TRUE(fs::is_empty(dir_.toStdString()));
+}
+
+TEST_F(SaveTest, OverwriteAnsweredNoLeavesEverything) {
+  Put(At("old.ico").toStdString(), Junk(5000));
+  dlg_.fileAnswers = {At("old.ico")};
+  dlg_.msgAnswers = {kMsgNo};
+  SaveIconAs(dlg_, editor_, doc_);
+  ASSERT_EQ(dlg_.messages.size(), 1u);
+  const test::RecordedMessage& m = dlg_.messages[0];
+  EXPECT_EQ(m.text, At("old.ico") + kOverwriteTail);
+  EXPECT_EQ(m.buttons, MsgButtons::kYesNo);
+  EXPECT_EQ(m.icon, MsgIcon::kWarning);
+  EXPECT_EQ(m.title, QStringLiteral("保\u3000\u3000存"));
+  EXPECT_EQ(Read(At("old.ico").toStdString()), Junk(5000));
+  EXPECT_EQ(doc_.DocTitle, "無題");
+  EXPECT_TRUE(doc_.DocPath.isEmpty());
+}
+
+TEST_F(SaveTest, OverwriteAnsweredYesReplacesALongerFileWithExactlyTheIcon) {
+  Put(At("old.ico").toStdString(), Junk(10000));
+  dlg_.fileAnswers = {At("old.ico")};
+  dlg_.msgAnswers = {kMsgYes};
+  SaveIconAs(dlg_, editor_, doc_);
+  ASSERT_EQ(dlg_.messages.size(), 1u);
+  EXPECT_EQ(dlg_.messages[0].text, At("old.ico") + kOverwriteTail);
+  const Bytes now = Read(At("old.ico").toStdString());
+  EXPECT_EQ(now.size(), kIconFileSize);
+  EXPECT_EQ(now, IconOf(editor_));
+  EXPECT_EQ(doc_.DocTitle, "old.ico");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.toStdString()), fs::directory_iterator()), 1);
+}
+
+// The warning after a failed write: the file and the reason, the caption of
+// the last successful save as title; the document still names that save.
+void ExpectWriteWarning(const test::RecordedMessage& m, const QString& path, const char* reason,
+                        const QString& caption) {
+  EXPECT_EQ(m.text, path + QStringLiteral(" を保存できませんでした。\r\n") + reason);
+  EXPECT_EQ(m.buttons, MsgButtons::kOk);
+  EXPECT_EQ(m.icon, MsgIcon::kWarning);
+  EXPECT_EQ(m.title, caption);
+}
+
+TEST_F(SaveTest, AMissingFolderShowsTheReasonAndKeepsTheLastSave) {
+  dlg_.fileAnswers = {At("good.ico")};
+  SaveIconAs(dlg_, editor_, doc_);
+  ASSERT_EQ(doc_.DocTitle, "good.ico");
+  const QString bad = At("no such folder/a.ico");
+  dlg_.fileAnswers = {bad};
+  SaveIconAs(dlg_, editor_, doc_);
+  ASSERT_EQ(dlg_.messages.size(), 1u);
+  ExpectWriteWarning(dlg_.messages[0], bad, "No such file or directory",
+                     "good.ico - Tesmo[purlo softZelvo]");
+  EXPECT_EQ(doc_.DocTitle, "good.ico");
+  EXPECT_EQ(doc_.DocPath, At("good.ico"));
+}
+
+// Save inside a child, on a private tiny file system (read-only, or too
+// small) or with a file-size limit. The child reports the messages, the
+// document and whether the old file kept its bytes.
+enum class Trouble { kReadOnly, kFull, kFileSizeLimit };
+
+std::string SaveUnderTrouble(const QString& folder, Trouble trouble, const Editor& editor) {
+  return test::RunInChild([&]() -> std::string {
+    const std::string dir = folder.toStdString();
+    if (trouble != Trouble::kFileSizeLimit) {
+      if (auto why = test::MountPrivateTmpfs(dir, 8); !why.empty()) return "skip " + why;
+    }
+    const QString target = folder + QStringLiteral("/old.ico");
+    Put(target.toStdString(), Junk(700));
+    if (trouble == Trouble::kReadOnly) {
+      if (auto why = test::RemountReadOnly(dir); !why.empty()) return "skip " + why;
+    }
+    if (trouble == Trouble::kFileSizeLimit) test::LimitFileSize(1000);
+    ScriptedDialog dlg;
+    Document doc;
+    doc.DocTitle = QStringLiteral("last.ico");
+    doc.DocPath = QStringLiteral("/somewhere/last.ico");
+    dlg.fileAnswers = {target};
+    dlg.msgAnswers = {kMsgYes};
+    SaveIconAs(dlg, editor, doc);
+    QString report;
+    for (const auto& m : dlg.messages) report += m.text + QStringLiteral(" [") + m.title + "]|";
+    report += doc.DocTitle + "|" + doc.DocPath + "|";
+    report += Read(target.toStdString()) == Junk(700) ? "old intact" : "old changed";
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+    report += "|" + QString::number(entries);
+    return report.toStdString();
+  });
+}
+
+TEST_F(SaveTest, FailedWritesKeepTheOldFileAndWarn) {
+  struct Case {
+    const char* name;
+    Trouble trouble;
+    const char* reason;
+  } cases[] = {
+      {"read-only folder", Trouble::kReadOnly, "Read-only file system"},
+      {"full disk", Trouble::kFull, "No space left on device"},
+      {"file-size limit", Trouble::kFileSizeLimit, "File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString sub = At(QString::fromLatin1(c.name));
+    fs::create_directory(sub.toStdString());
+    const std::string result = SaveUnderTrouble(sub, c.trouble, editor_);
+    if (result.rfind("skip ", 0) == 0) {
+      std::cout << "[ SKIPPED  ] " << c.name << ": cannot mount here: " << result << "\n";
+      continue;
+    }
+    const QString target = sub + QStringLiteral("/old.ico");
+    const QString expected = target + kOverwriteTail + " [保\u3000\u3000存]|" + target +
+                             QStringLiteral(" を保存できませんでした。\r\n") + c.reason +
+                             " [last.ico - Tesmo[purlo softZelvo]]|" +
+                             "last.ico|/somewhere/last.ico|old intact|1";
+    EXPECT_EQ(QString::fromStdString(result), expected);
+  }
+}
+
+// ---- New ----
+
+class NewTest : public SaveTest {
+ protected:
+  void SetUp() override {
+    SaveTest::SetUp();
+    // An edit left an undo snapshot; New must neither take nor clear one.
+    Image32 before = Image32::Filled(0x00123456);
+    editor_.ReplacePicture(before);
+    editor_.SaveUndo();
+    Image32 now = Image32::Filled(kWhite);
+    now.set(10, 10, kBlack);
+    editor_.ReplacePicture(now);
+    snapshot_ = editor_.undoSnapshot();
+    ASSERT_TRUE(snapshot_.has_value());
+    doc_.DocTitle = "earlier.ico";
+  }
+  void ExpectQuestion() const {
+    ASSERT_GE(dlg_.messages.size(), 1u);
+    const test::RecordedMessage& m = dlg_.messages[0];
+    EXPECT_EQ(m.text, kNewQuestion);
+    EXPECT_EQ(m.buttons, MsgButtons::kYesNoCancel);
+    EXPECT_EQ(m.icon, MsgIcon::kWarning);
+    EXPECT_EQ(m.title, "earlier.ico - Tesmo[purlo softZelvo]");
+  }
+  std::optional<Image32> snapshot_;
+};
+
+TEST_F(NewTest, YesThenCancelledDialogStillClears) {
+  dlg_.msgAnswers = {kMsgYes};
+  dlg_.fileAnswers = {std::nullopt};
+  NewIcon(dlg_, editor_, doc_);
+  ExpectQuestion();
+  EXPECT_EQ(dlg_.messages.size(), 1u);
+  EXPECT_EQ(dlg_.dialogsShown, 1);
+  EXPECT_EQ(editor_.picture(), Image32::Filled(kWhite));
+  EXPECT_EQ(editor_.undoSnapshot(), snapshot_);
+  EXPECT_EQ(doc_.DocTitle, "earlier.ico");
+}
+
+TEST_F(NewTest, YesSavesTheImageBeforeClearing) {
+  const Bytes before = IconOf(editor_);
+  dlg_.msgAnswers = {kMsgYes};
+  dlg_.fileAnswers = {At("kept.ico")};
+  NewIcon(dlg_, editor_, doc_);
+  EXPECT_EQ(Read(At("kept.ico").toStdString()), before);
+  EXPECT_EQ(doc_.DocTitle, "kept.ico");
+  EXPECT_EQ(editor_.picture(), Image32::Filled(kWhite));
+  EXPECT_EQ(editor_.undoSnapshot(), snapshot_);
+}
+
+TEST_F(NewTest, NoClearsWithoutSaving) {
+  dlg_.msgAnswers = {kMsgNo};
+  NewIcon(dlg_, editor_, doc_);
+  ExpectQuestion();
+  EXPECT_EQ(dlg_.dialogsShown, 0);
+  EXPECT_EQ(editor_.picture(), Image32::Filled(kWhite));
+  EXPECT_EQ(editor_.undoSnapshot(), snapshot_);
+  EXPECT_EQ(doc_.DocTitle, "earlier.ico");
+  EXPECT_EQ(dlg_.FileName, "/home/user/Desktop/無題");
+}
+
+TEST_F(NewTest, CancelChangesNothing) {
+  const Image32 before = editor_.picture();
+  dlg_.msgAnswers = {kMsgCancel};
+  NewIcon(dlg_, editor_, doc_);
+  ExpectQuestion();
+  EXPECT_EQ(dlg_.dialogsShown, 0);
+  EXPECT_EQ(editor_.picture(), before);
+  EXPECT_EQ(editor_.undoSnapshot(), snapshot_);
+}
+
+}  // namespace
+}  // namespace tesmo
