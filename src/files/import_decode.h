@@ -1,0 +1,92 @@
+#pragma once
+// Decoding picture files for import, within fixed limits. Every size a file
+// claims is checked against the limits before anything is allocated for it;
+// files are read whole into memory (only regular files, never more than
+// kMaxPictureFileBytes) and decoded from there, so a fifo or device can
+// never block the reader.
+//
+// PNG and JPEG are decoded row by row straight into the fitting (memory
+// independent of the picture's size); a large JPEG is decoded shrunk by its
+// own DCT scaling for halftone stretching. BMP and GIF go through Qt's image
+// reader, icons through our own parser (the largest image, colour from the
+// colour plane and transparency from the mask when a 32-bit icon carries no
+// alpha). Transparent pixels come out as 0x00B16300, partly transparent ones
+// blended over it; whatever a damaged file leaves undecoded is 0x00B16300.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "editor/image.h"
+
+namespace tesmo {
+
+// ---- limits ----
+inline constexpr std::int64_t kMaxPictureFileBytes = 256LL << 20;  // bytes read from a file
+inline constexpr int kMaxPictureSide = 1'000'000;                  // either side, any format
+inline constexpr std::int64_t kMaxPicturePixels = 120'000'000;     // W × H, decoded row by row
+// Pictures that must be held whole while decoding (BMP, GIF, icon images,
+// interlaced PNG) and full-size decodes into a Bitmap: 4 bytes a pixel.
+inline constexpr std::int64_t kMaxWholePixels = 40'000'000;
+inline constexpr std::int64_t kMaxDecoderMemory = 512LL << 20;  // libjpeg's working memory
+// A JPEG is decoded shrunk by 2, 4 or 8 for halftone stretching while every icon
+// pixel still covers at least this many shrunk pixels across.
+inline constexpr int kMinShrunkPixelsPerCell = 8;
+
+// The colour of transparent and of undecoded pixels: the staging surface's back colour.
+inline constexpr Colour kImportBackground = kStartBackground;
+
+enum class PictureError {
+  kNone,
+  kPngRejected,  // a PNG whose signature or data the PNG reader does not accept
+  kUnreadable,   // anything else: unreadable file, unknown or broken format, over the limits
+};
+
+// Reads a regular file of at most kMaxPictureFileBytes. A fifo, device or
+// directory is refused without reading (it is opened non-blocking).
+bool ReadRegularFile(const std::string& localPath, std::vector<std::uint8_t>& out);
+
+// 0x00BBGGRR of an RGBA pixel drawn over kImportBackground.
+Colour OverBackground(int r, int g, int b, int a);
+
+// A loaded picture, ready to be fitted: what the staging surface holds.
+class StagedPicture {
+ public:
+  StagedPicture(int w, int h) : width_(w), height_(h) {}
+  virtual ~StagedPicture() = default;
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // The 32×32 icon from the centred square; nullopt if it could not be made.
+  virtual std::optional<Image32> Fit(bool halftone) const = 0;
+
+ private:
+  int width_, height_;
+};
+
+struct StageResult {
+  PictureError error = PictureError::kUnreadable;
+  std::unique_ptr<StagedPicture> picture;
+};
+
+// `asPng`: the file is to be read as PNG (its name ends in ".png" in any
+// case); otherwise the contents decide between BMP, JPEG, GIF and ICO, and
+// anything else (a PNG too) is refused.
+StageResult StagePicture(std::span<const std::uint8_t> bytes, bool asPng);
+
+struct DecodeResult {
+  PictureError error = PictureError::kUnreadable;
+  Bitmap bitmap;
+};
+
+// The whole picture at its own size (at most kMaxWholePixels), the same way.
+DecodeResult DecodePicture(std::span<const std::uint8_t> bytes, bool asPng);
+DecodeResult DecodePictureFile(const std::string& localPath, bool asPng);
+
+// The JPEG shrink factor (1, 2, 4 or 8) used for halftone stretching of a
+// width × height JPEG.
+int JpegShrinkFor(int width, int height);
+
+}  // namespace tesmo

@@ -1,0 +1,152 @@
+#include "files/import_fit.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace tesmo {
+
+int HalveRoundHalfEven(int v) {
+  int k = v / 2;
+  if (v % 2 == 0) return k;
+  return (k % 2 == 0) ? k : k + 1;
+}
+
+Crop CropFor(int width, int height) {
+  Crop c;
+  if (width > height) {
+    c.side = height;
+    c.x0Twice = width - height;
+    c.y0 = 0;
+  } else {
+    c.side = width;
+    c.x0Twice = 0;
+    c.y0 = HalveRoundHalfEven(height - width);
+  }
+  return c;
+}
+
+int PlainSourceIndex(int side, int originTwice, int i) {
+  // Centre of cell i: originTwice/2 + (2i+1)·side/64, all over a common 64.
+  std::int64_t num = 32 * static_cast<std::int64_t>(originTwice) +
+                     static_cast<std::int64_t>(2 * i + 1) * side;
+  return static_cast<int>(num / 64);  // num >= 0: division is the floor
+}
+
+std::vector<SquareFitter::Weight> SquareFitter::AxisWeights(int pixels, int unitsPerPixel,
+                                                            std::int64_t originUnits,
+                                                            std::int64_t extentUnits) {
+  // Everything is measured in 1/32 of a unit: cell i spans
+  // [32·origin + i·extent, 32·origin + (i+1)·extent), incoming pixel j spans
+  // [32·u·j, 32·u·(j+1)). The weights of one cell add up to `extent`.
+  std::vector<Weight> out;
+  const std::int64_t pix = 32 * static_cast<std::int64_t>(unitsPerPixel);
+  for (int i = 0; i < kIconSize; ++i) {
+    std::int64_t a = 32 * originUnits + i * extentUnits;
+    std::int64_t b = a + extentUnits;
+    std::int64_t j0 = a / pix;
+    std::int64_t j1 = (b + pix - 1) / pix;  // exclusive
+    for (std::int64_t j = j0; j < j1; ++j) {
+      std::int64_t lo = std::max(a, j * pix);
+      std::int64_t hi = std::min(b, (j + 1) * pix);
+      if (hi <= lo) continue;
+      // A square inside the picture never reaches past its last pixel; keep
+      // any rounding spill on the last pixel rather than reading beyond it.
+      int jj = static_cast<int>(std::min<std::int64_t>(j, pixels - 1));
+      out.push_back({jj, i, static_cast<std::uint64_t>(hi - lo)});
+    }
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Weight& l, const Weight& r) { return l.pixel < r.pixel; });
+  return out;
+}
+
+SquareFitter::SquareFitter(int width, int height, int scale)
+    : SquareFitter(width, height, scale, CropFor(width, height)) {}
+
+SquareFitter::SquareFitter(int width, int height, int scale, const Crop& square)
+    : width_(width),
+      height_(height),
+      scale_(std::max(1, scale)),
+      rowsWide_((width + scale_ - 1) / scale_),
+      rowCount_((height + scale_ - 1) / scale_),
+      crop_(square) {
+  assert(width > 0 && height > 0 && crop_.side > 0);
+  for (int i = 0; i < kIconSize; ++i) {
+    plainX_[i] = std::clamp(PlainSourceIndex(crop_.side, crop_.x0Twice, i), 0, width_ - 1);
+    plainY_[i] = std::clamp(PlainSourceIndex(crop_.side, 2 * crop_.y0, i), 0, height_ - 1);
+  }
+  // Halftone units: one original pixel; an incoming pixel covers `scale` of them.
+  extent_ = static_cast<std::uint64_t>(crop_.side);
+  colWeights_ = AxisWeights(rowsWide_, scale_, crop_.x0Rounded(), crop_.side);
+  rowWeights_.resize(static_cast<std::size_t>(rowCount_));
+  for (const Weight& w : AxisWeights(rowCount_, scale_, crop_.y0, crop_.side))
+    rowWeights_[static_cast<std::size_t>(w.pixel)].push_back(w);
+  acc_.assign(static_cast<std::size_t>(kIconSize * kIconSize * 3), 0);
+  rowAcc_.assign(static_cast<std::size_t>(kIconSize * 3), 0);
+}
+
+bool SquareFitter::WantsRow(int y) const {
+  if (y < 0 || y >= rowCount_) return false;
+  if (!rowWeights_[static_cast<std::size_t>(y)].empty()) return true;
+  if (scale_ != 1) return false;
+  return std::find(std::begin(plainY_), std::end(plainY_), y) != std::end(plainY_);
+}
+
+void SquareFitter::AddRow(int y, const Colour* row) {
+  if (y < 0 || y >= rowCount_) return;
+  if (scale_ == 1) {
+    for (int i = 0; i < kIconSize; ++i) {
+      if (plainY_[i] != y) continue;
+      for (int k = 0; k < kIconSize; ++k) plain_.set(k, i, row[plainX_[k]]);
+    }
+  }
+  const auto& rw = rowWeights_[static_cast<std::size_t>(y)];
+  if (rw.empty()) return;
+  std::fill(rowAcc_.begin(), rowAcc_.end(), 0);
+  for (const Weight& w : colWeights_) {
+    Colour c = row[w.pixel];
+    std::uint64_t* a = &rowAcc_[static_cast<std::size_t>(w.cell * 3)];
+    a[0] += w.w * RedOf(c);
+    a[1] += w.w * GreenOf(c);
+    a[2] += w.w * BlueOf(c);
+  }
+  for (const Weight& wy : rw) {
+    std::uint64_t* dst = &acc_[static_cast<std::size_t>(wy.cell * kIconSize * 3)];
+    for (int k = 0; k < kIconSize * 3; ++k) dst[k] += wy.w * rowAcc_[static_cast<std::size_t>(k)];
+  }
+}
+
+Image32 SquareFitter::Plain() const { return plain_; }
+
+Image32 SquareFitter::Halftone() const {
+  Image32 out;
+  const std::uint64_t total = extent_ * extent_;
+  for (int y = 0; y < kIconSize; ++y) {
+    for (int x = 0; x < kIconSize; ++x) {
+      const std::uint64_t* a = &acc_[static_cast<std::size_t>((y * kIconSize + x) * 3)];
+      auto ch = [&](int k) { return static_cast<int>((a[k] + total / 2) / total); };
+      out.set(x, y, MakeColour(ch(0), ch(1), ch(2)));
+    }
+  }
+  return out;
+}
+
+Image32 FitPicture(const Bitmap& picture, bool halftone) {
+  if (picture.empty()) return Image32::Filled(kWhite);
+  SquareFitter f(picture.width, picture.height);
+  for (int y = 0; y < picture.height; ++y) {
+    if (f.WantsRow(y)) f.AddRow(y, &picture.px[static_cast<std::size_t>(y) * picture.width]);
+  }
+  return halftone ? f.Halftone() : f.Plain();
+}
+
+Image32 StretchHalftone(const Bitmap& picture, int side, int x, int y) {
+  if (picture.empty() || side <= 0) return Image32::Filled(kWhite);
+  SquareFitter f(picture.width, picture.height, 1, Crop{side, 2 * x, y});
+  for (int r = 0; r < picture.height; ++r) {
+    if (f.WantsRow(r)) f.AddRow(r, &picture.px[static_cast<std::size_t>(r) * picture.width]);
+  }
+  return f.Halftone();
+}
+
+}  // namespace tesmo

@@ -1,0 +1,95 @@
+#pragma once
+// Fitting a picture into the 32×32 icon: its centred square (the largest
+// square that fits, centred on the longer side) scaled to 32×32, either by
+// plain stretching (one source pixel per icon pixel) or by halftone
+// stretching (the exact area average). Pure functions and a row-streaming
+// fitter, no Qt, so a batch converter can reuse them.
+
+#include <cstdint>
+#include <vector>
+
+#include "editor/image.h"
+
+namespace tesmo {
+
+// v / 2 for v >= 0, a half going to the even neighbour: 51 → 26 (25.5), 53 → 26 (26.5).
+int HalveRoundHalfEven(int v);
+
+// The centred square of a W×H picture.
+struct Crop {
+  int side = 0;     // S: the shorter side
+  int x0Twice = 0;  // 2 × x0: x0 is kept exact, a whole number or a half
+  int y0 = 0;       // already brought to a whole number, a half going to the even neighbour
+
+  double x0() const { return x0Twice / 2.0; }
+  // x0 as halftone stretching takes it: a half goes to the even neighbour.
+  int x0Rounded() const { return HalveRoundHalfEven(x0Twice); }
+  bool operator==(const Crop&) const = default;
+};
+
+// W > H: S = H, x0 = (W − H) / 2 exact, y0 = 0. Otherwise S = W, x0 = 0,
+// y0 = (H − W) / 2 rounded half to even.
+Crop CropFor(int width, int height);
+
+// Plain stretching along one axis: the source coordinate that icon pixel `i`
+// (0..31) takes from a square of `side` pixels starting at originTwice / 2.
+// It is the pixel under the centre of the icon pixel's cell of the square,
+// origin + (i + ½)·side/32; a centre that falls exactly on the edge between
+// two pixels takes the pixel after the edge (floor of the centre).
+int PlainSourceIndex(int side, int originTwice, int i);
+
+// Streams a picture's rows, top to bottom, and builds both fittings of its
+// centred square without holding the picture: memory is a few kilobytes plus
+// one row, whatever the picture's size.
+//
+// `scale` lets the rows come from a copy shrunk by a whole factor (a JPEG
+// decoded at 1/2, 1/4 or 1/8): each incoming pixel then stands for scale×scale
+// pixels of the width×height original (the last row and column possibly
+// fewer). The halftone result is then the area average over those coarser
+// pixels; plain stretching needs scale 1.
+class SquareFitter {
+ public:
+  SquareFitter(int width, int height, int scale = 1);
+  // The same for any square that lies inside the picture.
+  SquareFitter(int width, int height, int scale, const Crop& square);
+
+  int rowsWide() const { return rowsWide_; }  // pixels in an incoming row
+  int rowCount() const { return rowCount_; }  // incoming rows
+  // Whether row y contributes to either fitting; rows that do not may be skipped.
+  bool WantsRow(int y) const;
+  // Row y (0-based, of the incoming picture), `rowsWide()` pixels.
+  void AddRow(int y, const Colour* row);
+
+  const Crop& crop() const { return crop_; }
+  Image32 Plain() const;     // meaningful only with scale 1
+  Image32 Halftone() const;
+
+ private:
+  struct Weight {
+    int pixel;         // incoming pixel index along the axis
+    int cell;          // icon pixel index 0..31
+    std::uint64_t w;   // overlap length in the axis' units
+  };
+  static std::vector<Weight> AxisWeights(int pixels, int unitsPerPixel, std::int64_t originUnits,
+                                         std::int64_t extentUnits);
+
+  int width_, height_, scale_;
+  int rowsWide_, rowCount_;
+  Crop crop_;
+  std::uint64_t extent_ = 1;  // the square's side in halftone units (per axis)
+  int plainX_[kIconSize]{}, plainY_[kIconSize]{};
+  std::vector<Weight> colWeights_;                 // sorted by pixel
+  std::vector<std::vector<Weight>> rowWeights_;    // per incoming row: its cells
+  std::vector<std::uint64_t> acc_;                 // 32×32×3 sums
+  std::vector<std::uint64_t> rowAcc_;              // 32×3 sums of the current row
+  Image32 plain_ = Image32::Filled(kWhite);
+};
+
+// The whole picture at once: the icon from `picture`'s centred square.
+Image32 FitPicture(const Bitmap& picture, bool halftone);
+
+// Stretches the square of `side` pixels at (x, y) of `picture` to 32×32 by
+// exact area average (the square must lie inside the picture).
+Image32 StretchHalftone(const Bitmap& picture, int side, int x, int y);
+
+}  // namespace tesmo

@@ -1,0 +1,209 @@
+#include "files/picture_import.h"
+
+#include <sys/stat.h>
+
+#include <exception>
+#include <new>
+#include <vector>
+
+#include "files/import_decode.h"
+
+namespace tesmo {
+
+QString PathFromLocalBytes(const QByteArray& bytes) {
+  QString out;
+  out.reserve(bytes.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+  const qsizetype n = bytes.size();
+  qsizetype i = 0;
+  while (i < n) {
+    unsigned c = p[i];
+    int len = 0;
+    char32_t cp = 0, min = 0;
+    if (c < 0x80) {
+      out.append(QChar(static_cast<char16_t>(c)));
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      len = 2, cp = c & 0x1F, min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3, cp = c & 0x0F, min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4, cp = c & 0x07, min = 0x10000;
+    }
+    bool valid = len > 0 && i + len <= n;
+    for (int k = 1; valid && k < len; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) valid = false;
+      else cp = (cp << 6) | (p[i + k] & 0x3F);
+    }
+    if (valid && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) valid = false;
+    if (!valid) {
+      out.append(QChar(static_cast<char16_t>(0xDC00 + c)));
+      ++i;
+      continue;
+    }
+    if (cp >= 0x10000) {
+      out.append(QChar(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10))));
+      out.append(QChar(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF))));
+    } else {
+      out.append(QChar(static_cast<char16_t>(cp)));
+    }
+    i += len;
+  }
+  return out;
+}
+
+QByteArray LocalBytesFromPath(const QString& path) {
+  QByteArray out;
+  out.reserve(path.size());
+  auto put = [&out](char32_t cp) {
+    if (cp < 0x80) {
+      out.append(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.append(static_cast<char>(0xC0 | (cp >> 6)));
+      out.append(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.append(static_cast<char>(0xE0 | (cp >> 12)));
+      out.append(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.append(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.append(static_cast<char>(0xF0 | (cp >> 18)));
+      out.append(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.append(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.append(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  };
+  for (qsizetype i = 0; i < path.size(); ++i) {
+    char16_t u = path[i].unicode();
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < path.size() && path[i + 1].isLowSurrogate()) {
+      char16_t lo = path[i + 1].unicode();
+      put(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (lo - 0xDC00));
+      ++i;
+    } else if (u >= 0xDC80 && u <= 0xDCFF) {
+      out.append(static_cast<char>(u - 0xDC00));  // a byte that was not UTF-8
+    } else {
+      put(u);
+    }
+  }
+  return out;
+}
+
+QString LocalPathFromUrl(const QUrl& url) {
+  if (!url.isLocalFile()) return {};
+  QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
+  return PathFromLocalBytes(QByteArray::fromPercentEncoding(encoded));
+}
+
+bool PictureFileExists(const QString& path) {
+  if (path.isEmpty()) return false;
+  struct stat st {};
+  return ::stat(LocalBytesFromPath(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool HasAcceptedExtension(const QString& path) {
+  static const QStringList kAccepted = {".bmp", ".BMP", ".jpg", ".JPG", ".gif",
+                                        ".GIF", ".ico", ".ICO", ".png", ".PNG"};
+  if (path.size() < 4) return false;
+  return kAccepted.contains(path.right(4));  // QStringList::contains is case-sensitive
+}
+
+QString CommandLineText(const QStringList& args) { return args.join(QLatin1Char(' ')); }
+
+QString RemoveQuotes(const QString& text) {
+  QString out = text;
+  out.remove(QLatin1Char('"'));
+  return out;
+}
+
+QString PictureTitle(const QString& path) {
+  qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+  return cut < 0 ? path : path.mid(cut + 1);
+}
+
+void OpenIfPicture(CommonDialog& dialog, Editor& editor, Document& doc, const QString& path) {
+  if (!PictureFileExists(path)) return;
+  if (!HasAcceptedExtension(path)) return;
+  LoadPictureFile(dialog, editor, doc, path);
+}
+
+void OpenCommandLineFile(CommonDialog& dialog, Editor& editor, Document& doc,
+                         const QStringList& args) {
+  OpenIfPicture(dialog, editor, doc, RemoveQuotes(CommandLineText(args)));
+}
+
+void OpenDroppedFile(CommonDialog& dialog, Editor& editor, Document& doc,
+                     const QList<QUrl>& urls) {
+  if (urls.isEmpty()) return;
+  const QString path = LocalPathFromUrl(urls.first());
+  if (path.isEmpty()) return;
+  OpenIfPicture(dialog, editor, doc, path);
+}
+
+void ShowOpenDialog(CommonDialog& dialog, Editor& editor, Document& doc) {
+  dialog.Filter = kPictureFilter;
+  dialog.Flags = kFlagHideReadOnly;
+  try {
+    dialog.ShowOpen();
+  } catch (const DialogCancelled&) {
+    return;  // CancelError left on by an earlier command: a cancel still ends quietly
+  }
+  const QString chosen = dialog.FileName;
+  if (chosen.isEmpty() || !PictureFileExists(chosen)) return;
+  LoadPictureFile(dialog, editor, doc, chosen);
+}
+
+namespace {
+
+void ShowUnreadable(CommonDialog& dialog, const Document& doc) {
+  dialog.MsgBox(QStringLiteral("読み込めません"), MsgButtons::kOk, MsgIcon::kWarning, doc.Caption());
+}
+
+// Names the document after the picture, asks how to stretch, and writes the
+// fitted square into the editor. False if the fitting failed (the image is
+// then white, as the box drawn before the stretch leaves it).
+bool FitPicture(CommonDialog& dialog, Editor& editor, Document& doc, const QString& path,
+                const StagedPicture& picture) {
+  doc.DocTitle = PictureTitle(path);
+  dialog.FileName = path;
+  const int answer = dialog.MsgBox(
+      QStringLiteral("綺麗な伸縮で読み込みますか?") + QStringLiteral("\r\n") +
+          QStringLiteral("[いいえ]の場合、そのまま伸縮して読み込みます"),
+      MsgButtons::kYesNo, MsgIcon::kNone, QStringLiteral("画像読込"));
+  std::optional<Image32> fitted = picture.Fit(answer == kMsgYes);
+  if (!fitted) {
+    editor.ReplacePicture(Image32::Filled(kWhite));
+    return false;
+  }
+  editor.ReplacePicture(*fitted);
+  return true;
+}
+
+}  // namespace
+
+void LoadPictureFile(CommonDialog& dialog, Editor& editor, Document& doc, const QString& path) {
+  try {
+    const bool asPng = path.right(4).toLower() == QStringLiteral(".png");
+    std::vector<std::uint8_t> bytes;
+    if (!ReadRegularFile(LocalBytesFromPath(path).toStdString(), bytes)) {
+      ShowUnreadable(dialog, doc);
+      return;
+    }
+    StageResult staged = StagePicture(bytes, asPng);
+    bytes = {};
+    if (staged.error == PictureError::kPngRejected) {
+      dialog.MsgBox(doc.Caption() + QStringLiteral(" では読み込めないファイルです"), MsgButtons::kOk,
+                    MsgIcon::kWarning, doc.Caption());
+      return;
+    }
+    if (staged.error != PictureError::kNone || !staged.picture) {
+      ShowUnreadable(dialog, doc);
+      return;
+    }
+    if (!FitPicture(dialog, editor, doc, path, *staged.picture)) ShowUnreadable(dialog, doc);
+  } catch (const std::exception&) {
+    // Out of memory or anything else unforeseen ends this import only.
+    ShowUnreadable(dialog, doc);
+  }
+}
+
+}  // namespace tesmo

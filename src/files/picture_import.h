@@ -1,0 +1,66 @@
+#pragma once
+// Picture import: the Open command, dropped files and the command-line path
+// all end in LoadPictureFile, which loads the picture, names the document
+// after it, asks how to stretch, and puts the centred square scaled to 32×32
+// into the editor's image (no undo snapshot; the canvas is rebuilt). No
+// widgets here: the dialog and message boxes come through CommonDialog.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include "editor/editor.h"
+#include "files/document.h"
+#include "platform/common_dialog.h"
+
+namespace tesmo {
+
+inline const QString kPictureFilter =
+    QStringLiteral("ピクチャ (*.ico;*.bmp;*.jpg;*.png;*.gif)|*.ico;*.bmp;*.jpg;*.png;*.gif");
+
+// ---- paths ----
+// File names are bytes on Linux and need not be valid UTF-8. These keep every
+// byte: valid UTF-8 becomes its characters, every other byte b the lone
+// surrogate U+DC00 + b, and back again, so any name survives the trip
+// through a QString.
+QString PathFromLocalBytes(const QByteArray& bytes);
+QByteArray LocalBytesFromPath(const QString& path);
+// The local path of a dropped URL, bytes kept; empty when the URL is not a local file.
+QString LocalPathFromUrl(const QUrl& url);
+// A file (anything but a directory) exists at `path`.
+bool PictureFileExists(const QString& path);
+
+// The last four characters of `path` are one of .bmp .BMP .jpg .JPG .gif
+// .GIF .ico .ICO .png .PNG (case-sensitive).
+bool HasAcceptedExtension(const QString& path);
+// The command line as one string: the arguments joined with single spaces.
+QString CommandLineText(const QStringList& args);
+// `text` with every double quote removed.
+QString RemoveQuotes(const QString& text);
+// The part of `path` after its last "/" or "\" (all of it if it has none).
+QString PictureTitle(const QString& path);
+
+// ---- commands ----
+// Imports `path` when a file exists there and its extension is accepted;
+// otherwise does nothing (dropped files and the command line).
+void OpenIfPicture(CommonDialog& dialog, Editor& editor, Document& doc, const QString& path);
+// The command-line path: the arguments (without the program's own path)
+// joined, quotes removed, then OpenIfPicture. The caller has already dealt
+// with an empty command line and the link-mode keyword.
+void OpenCommandLineFile(CommonDialog& dialog, Editor& editor, Document& doc,
+                         const QStringList& args);
+// A drop: only the first URL counts, and only if it is a local file.
+void OpenDroppedFile(CommonDialog& dialog, Editor& editor, Document& doc, const QList<QUrl>& urls);
+// The Open command: the picture filter, Flags 4, the open dialog; a cancel,
+// an empty name or a missing file ends it silently; no extension check.
+void ShowOpenDialog(CommonDialog& dialog, Editor& editor, Document& doc);
+// Loads and fits `path`. A PNG (".png" in any case) the PNG reader refuses:
+// the caption + " では読み込めないファイルです"; any other failure:
+// "読み込めません"; both with the warning icon and the caption as title.
+// On success DocTitle, the dialog's FileName and the editor's image change
+// (the caller shows doc.Caption() as the window title afterwards).
+void LoadPictureFile(CommonDialog& dialog, Editor& editor, Document& doc, const QString& path);
+
+}  // namespace tesmo
