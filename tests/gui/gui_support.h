@@ -1,0 +1,79 @@
+#pragma once
+// Shared pieces of the window tests: fakes for the clipboard and the opener,
+// and mouse events sent straight to a control.
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "platform/clipboard.h"
+#include "platform/opener.h"
+
+namespace tesmo::test {
+
+class FakeClipboard : public Clipboard {
+ public:
+  std::optional<Bitmap> content;
+  // When set, TakePicture answers this status without a picture.
+  std::optional<ClipboardPicture::Status> forcedStatus;
+  int puts = 0;
+
+  void PutPicture(const Bitmap& picture) override {
+    ++puts;
+    content = picture;
+  }
+  ClipboardPicture TakePicture() override {
+    ClipboardPicture p;
+    if (forcedStatus) {
+      p.status = *forcedStatus;
+      return p;
+    }
+    if (content) {
+      p.status = ClipboardPicture::Status::kPicture;
+      p.picture = *content;
+    }
+    return p;
+  }
+};
+
+class RecordingOpener : public Opener {
+ public:
+  std::vector<QUrl> opened;
+  bool Open(const QUrl& url) override {
+    opened.push_back(url);
+    return true;
+  }
+};
+
+// A mouse event delivered through the application (so an ignored event
+// travels to the parent, as a real one does).
+inline void SendMouse(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButton button,
+                      Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, mods);
+  QApplication::sendEvent(w, &e);
+}
+inline void Press(QWidget* w, QPointF pos, Qt::MouseButton b = Qt::LeftButton,
+                  Qt::MouseButtons held = Qt::NoButton) {
+  SendMouse(w, QEvent::MouseButtonPress, pos, b, held | b);
+}
+inline void Move(QWidget* w, QPointF pos, Qt::MouseButtons held) {
+  SendMouse(w, QEvent::MouseMove, pos, Qt::NoButton, held);
+}
+inline void Release(QWidget* w, QPointF pos, Qt::MouseButton b = Qt::LeftButton,
+                    Qt::MouseButtons stillHeld = Qt::NoButton) {
+  SendMouse(w, QEvent::MouseButtonRelease, pos, b, stillHeld);
+}
+inline void Click(QWidget* w, QPointF pos = QPointF(5, 5)) {
+  Press(w, pos);
+  Release(w, pos);
+}
+
+// The widget as painted, at one image pixel per logical pixel.
+inline QImage Shot(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+inline QRgb Rgb(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFFu; }
+
+}  // namespace tesmo::test

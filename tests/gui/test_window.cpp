@@ -1,0 +1,526 @@
+// The window as a user meets it (offscreen): start-up state, palette and
+// colour choosers, hover highlight, toolbar and tool buttons, keys, paste error.
+
+#include <QFontInfo>
+#include <QLabel>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "gui_support.h"
+#include "scripted_dialog.h"
+#include "shell/main_window.h"
+#include "tesmo/version.h"
+
+using namespace tesmo;
+using namespace tesmo::test;
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dataHome_;
+  std::unique_ptr<ScriptedDialog> dlg_;
+  std::unique_ptr<FakeClipboard> clip_;
+  std::unique_ptr<RecordingOpener> opener_;
+  std::unique_ptr<MainWindow> w_;
+
+  void Open(const QString& commandLine = QString()) {
+    dlg_ = std::make_unique<ScriptedDialog>();
+    clip_ = std::make_unique<FakeClipboard>();
+    opener_ = std::make_unique<RecordingOpener>();
+    w_ = std::make_unique<MainWindow>(commandLine,
+                                      ShellServices{dlg_.get(), clip_.get(), opener_.get()});
+    w_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+  }
+  QWidget* C(const char* name) {
+    QWidget* c = w_->control(QString::fromUtf8(name));
+    if (!c) qFatal("no control %s", name);
+    return c;
+  }
+  // Canvas widget position of the centre of cell (c, r).
+  static QPointF Cell(int c, int r) { return QPointF(12 * c + 5 + 1, 12 * r + 5 + 1); }
+  Colour ColourOf(const char* name) { return static_cast<ColourBox*>(C(name))->colour(); }
+
+ private slots:
+  void initTestCase() {
+    // The data folder the start-up prepares goes to a scratch place.
+    qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8());
+  }
+  void init() { Open(); }
+  void cleanup() { w_.reset(); }
+
+  void startUpState() {
+    QCOMPARE(w_->windowTitle(), QStringLiteral("無題 - Tesmo[purlo softZelvo]"));
+    QCOMPARE(w_->document().DocTitle, QStringLiteral("無題"));
+    auto* banner = static_cast<QLabel*>(C("LabelVVer0"));
+    QCOMPARE(banner->text(), QStringLiteral("Ver. 24.00     "));
+    QCOMPARE(banner->geometry(), QRect(0, 0, 798, 64));
+    QCOMPARE(w_->size(), QSize(798, 573));
+    QCOMPARE(w_->minimumSize(), w_->maximumSize());
+    QVERIFY(!(w_->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(w_->editor().primary, 0x00000000u);
+    QCOMPARE(w_->editor().secondary, 0x00FFFFFFu);
+    QCOMPARE(w_->editor().background, 0x00B16300u);
+    QCOMPARE(ColourOf("pCol"), 0x00000000u);
+    QCOMPARE(ColourOf("pCol2"), 0x00FFFFFFu);
+    QCOMPARE(ColourOf("LabelHaikei"), 0x00B16300u);
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    QCOMPARE(w_->dialog().FileName, desktop + QStringLiteral("/無題"));
+    QCOMPARE(w_->editor().ToolNo, 0);
+    QCOMPARE(C("ShapeImg")->geometry(), QRect(8, 72, 32, 32));
+    QCOMPARE(static_cast<QLabel*>(C("LabelPos0"))->text(), QStringLiteral("-"));
+    QCOMPARE(static_cast<QLabel*>(C("LabelPos1"))->text(), QStringLiteral("-"));
+    QVERIFY(!w_->editor().undoSnapshot().has_value());
+    QVERIFY(C("LabelLnk")->isHidden());
+    QVERIFY(!w_->highlightVisible());
+  }
+
+  void bannerVersionDigits_data() {
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0 << QStringLiteral("Ver. 24.00     ");
+    QTest::newRow("5") << 5 << QStringLiteral("Ver. 24.05     ");
+    QTest::newRow("12") << 12 << QStringLiteral("Ver. 24.12     ");
+  }
+  void bannerVersionDigits() {
+    QFETCH(int, minor);
+    QFETCH(QString, text);
+    QCOMPARE(BannerText(24, minor), text);
+  }
+
+  void layoutPlacesAndSizes_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("Label3") << "Label3" << QRect(0, 64, 801, 89);
+    QTest::newRow("LabelLnk") << "LabelLnk" << QRect(0, 0, 703, 12);
+    QTest::newRow("CommandOption11") << "CommandOption11" << QRect(0, 16, 48, 48);
+    QTest::newRow("CommandOption5") << "CommandOption5" << QRect(240, 16, 48, 48);
+    QTest::newRow("CommandOption14") << "CommandOption14" << QRect(432, 16, 48, 48);
+    QTest::newRow("CommandOption2") << "CommandOption2" << QRect(696, 16, 48, 48);
+    QTest::newRow("CommandOption1") << "CommandOption1" << QRect(744, 16, 48, 48);
+    QTest::newRow("Image10") << "Image10" << QRect(8, 72, 32, 32);
+    QTest::newRow("Image13") << "Image13" << QRect(48, 112, 32, 32);
+    QTest::newRow("Image16") << "Image16" << QRect(128, 72, 32, 32);
+    QTest::newRow("Image17") << "Image17" << QRect(128, 112, 32, 32);
+    QTest::newRow("pCol") << "pCol" << QRect(248, 88, 49, 25);
+    QTest::newRow("pCol2") << "pCol2" << QRect(248, 112, 49, 25);
+    QTest::newRow("Label10") << "Label10" << QRect(312, 88, 25, 25);
+    QTest::newRow("Label17") << "Label17" << QRect(480, 88, 25, 25);
+    QTest::newRow("Label18") << "Label18" << QRect(312, 112, 25, 25);
+    QTest::newRow("Label115") << "Label115" << QRect(480, 112, 25, 25);
+    QTest::newRow("PictureOther") << "PictureOther" << QRect(504, 88, 49, 49);
+    QTest::newRow("LabelHaikei") << "LabelHaikei" << QRect(552, 88, 49, 49);
+    QTest::newRow("PictureHaikei") << "PictureHaikei" << QRect(608, 184, 81, 81);
+    QTest::newRow("Picture2") << "Picture2" << QRect(632, 208, 32, 32);
+    QTest::newRow("LabelSa") << "LabelSa" << QRect(214, 178, 386, 386);
+    QTest::newRow("Picture1") << "Picture1" << QRect(206, 170, 386, 386);
+  }
+  void layoutPlacesAndSizes() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QWidget* c = w_->control(name);
+    QVERIFY2(c, qPrintable(name));
+    QCOMPARE(c->geometry(), geometry);
+  }
+
+  void captionsAndToolTips_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("11") << "CommandOption11" << QStringLiteral("新規");
+    QTest::newRow("10") << "CommandOption10" << QStringLiteral("開く");
+    QTest::newRow("9") << "CommandOption9" << QStringLiteral("保存");
+    QTest::newRow("3") << "CommandOption3" << QStringLiteral("元に戻す");
+    QTest::newRow("4") << "CommandOption4" << QStringLiteral("切り取り");
+    QTest::newRow("5") << "CommandOption5" << QStringLiteral("コピー");
+    QTest::newRow("6") << "CommandOption6" << QStringLiteral("貼り付け");
+    QTest::newRow("12") << "CommandOption12" << QStringLiteral("回転");
+    QTest::newRow("13") << "CommandOption13" << QStringLiteral("左右反転");
+    QTest::newRow("14") << "CommandOption14" << QStringLiteral("上下反転");
+    QTest::newRow("2") << "CommandOption2"
+                       << QStringLiteral("purlo soft♪ホームページへアクセスします");
+    QTest::newRow("1") << "CommandOption1" << QStringLiteral("説明書");
+    QTest::newRow("P1") << "LabelP1" << QStringLiteral("選択色");
+    QTest::newRow("P2") << "LabelP2" << QStringLiteral("左：");
+    QTest::newRow("P3") << "LabelP3" << QStringLiteral("右：");
+    QTest::newRow("P5") << "LabelP5" << QStringLiteral("他の色");
+    QTest::newRow("P0") << "LabelP0" << QStringLiteral("背景色");
+    QTest::newRow("P4") << "LabelP4" << QStringLiteral("実サイズ");
+  }
+  void captionsAndToolTips() {
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QWidget* c = w_->control(name);
+    QVERIFY2(c, qPrintable(name));
+    if (auto* l = qobject_cast<QLabel*>(c)) {
+      QCOMPARE(l->text(), text);
+    } else {
+      QCOMPARE(c->toolTip(), text);
+    }
+  }
+
+  void startUpPixels() {
+    const QImage s = Shot(w_.get());
+    QCOMPARE(Rgb(s, 600, 5), 0x404040u);    // banner
+    QCOMPARE(Rgb(s, 700, 100), 0x80FF80u);  // Label3 band
+    QCOMPARE(Rgb(s, 100, 300), 0xC0FFC0u);  // bare window
+    QCOMPARE(Rgb(s, 596, 560), 0x008080u);  // shadow right of and below the canvas
+    QCOMPARE(Rgb(s, 207, 171), 0xFFFFFFu);  // canvas cell (0, 0)
+    QCOMPARE(Rgb(s, 207 + 71, 171 + 30), 0xE0E0E0u);  // grid line after column 5
+    QCOMPARE(Rgb(s, 207 + 30, 171 + 71), 0xE0E0E0u);  // grid line under row 5
+    // The bands mark column 0 and row 0, along the grid lines beside them.
+    QCOMPARE(Rgb(s, 207 + 11, 171 + 30), 0xFF8080u);
+    QCOMPARE(Rgb(s, 207 + 30, 171 + 11), 0xFF8080u);
+    QCOMPARE(Rgb(s, 207 + 383, 171 + 383), 0xE0E0E0u);
+    QCOMPARE(Rgb(s, 640, 216), 0xFFFFFFu);  // actual-size view
+    QCOMPARE(Rgb(s, 620, 196), 0x0063B1u);  // background colour around it
+    QCOMPARE(Rgb(s, 330, 100), 0x000000u);  // palette cell 0
+    QCOMPARE(Rgb(s, 312 + 24 * 4 + 12, 124), 0xFF0000u);  // cell 12, light red
+    QCOMPARE(Rgb(s, 8, 72), 0x008080u);      // tool marker on the pen button
+  }
+
+  void palettePresses_data() {
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<uint>("primary");
+    QTest::addColumn<uint>("secondary");
+    QTest::newRow("left 12") << 12 << int(Qt::LeftButton) << 0x000000FFu << 0x00FFFFFFu;
+    QTest::newRow("right 9") << 9 << int(Qt::RightButton) << 0x00000000u << 0x00FF0000u;
+    QTest::newRow("middle 5") << 5 << int(Qt::MiddleButton) << 0x00000000u << 0x00FFFFFFu;
+    QTest::newRow("left 15") << 15 << int(Qt::LeftButton) << 0x00FFFFFFu << 0x00FFFFFFu;
+  }
+  void palettePresses() {
+    QFETCH(int, cell);
+    QFETCH(int, button);
+    QFETCH(uint, primary);
+    QFETCH(uint, secondary);
+    QWidget* c = w_->control(QStringLiteral("Label1%1").arg(cell));
+    Press(c, QPointF(12, 12), Qt::MouseButton(button));
+    Release(c, QPointF(12, 12), Qt::MouseButton(button));
+    QCOMPARE(w_->editor().primary, primary);
+    QCOMPARE(w_->editor().secondary, secondary);
+    const QImage s = Shot(w_.get());
+    QCOMPARE(Rgb(s, 272, 100), ToArgb(primary) & 0xFFFFFFu);    // pCol's inside
+    QCOMPARE(Rgb(s, 272, 124), ToArgb(secondary) & 0xFFFFFFu);  // pCol2's inside
+  }
+
+  void otherColourChooser_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<uint>("primary");
+    QTest::addColumn<uint>("secondary");
+    QTest::addColumn<uint>("stored");
+    // Primary starts as palette cell 12 (red) so the dialog's start is visible.
+    QTest::newRow("left") << int(Qt::LeftButton) << true << 0x00123456u << 0x00FFFFFFu
+                          << 0x00123456u;
+    QTest::newRow("right") << int(Qt::RightButton) << true << 0x000000FFu << 0x00123456u
+                           << 0x00123456u;
+    QTest::newRow("middle") << int(Qt::MiddleButton) << true << 0x000000FFu << 0x00FFFFFFu
+                            << 0x00123456u;
+    QTest::newRow("cancel") << int(Qt::LeftButton) << false << 0x000000FFu << 0x00FFFFFFu
+                            << 0x00FFFFFFu;
+  }
+  void otherColourChooser() {
+    QFETCH(int, button);
+    QFETCH(bool, confirm);
+    QFETCH(uint, primary);
+    QFETCH(uint, secondary);
+    QFETCH(uint, stored);
+    Press(C("Label112"), QPointF(5, 5));
+    const Colour storedBefore = w_->pictureOtherColour();
+    QCOMPARE(storedBefore, 0x00FFFFFFu);
+    if (confirm) {
+      dlg_->colourAnswers.push_back(0x00123456u);
+    } else {
+      dlg_->colourAnswers.push_back(std::nullopt);
+    }
+    Press(C("PictureOther"), QPointF(20, 20), Qt::MouseButton(button));
+    QCOMPARE(dlg_->dialogsShown, 1);
+    QCOMPARE(dlg_->lastColourShown, 0x000000FFu);  // always the primary colour
+    QCOMPARE(dlg_->lastFlagsShown, kFlagColorStartFromColor);
+    QVERIFY(dlg_->CancelError);
+    QCOMPARE(w_->editor().primary, primary);
+    QCOMPARE(w_->editor().secondary, secondary);
+    QCOMPARE(w_->pictureOtherColour(), stored);
+    QCOMPARE(w_->editor().background, 0x00B16300u);
+  }
+
+  void backgroundColourChooser_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<uint>("background");
+    QTest::addColumn<uint>("primary");
+    QTest::addColumn<uint>("secondary");
+    QTest::newRow("left") << int(Qt::LeftButton) << true << 0x0000FF00u << 0x0000FF00u
+                          << 0x00FFFFFFu;
+    QTest::newRow("right") << int(Qt::RightButton) << true << 0x0000FF00u << 0x00000000u
+                           << 0x0000FF00u;
+    QTest::newRow("middle") << int(Qt::MiddleButton) << true << 0x0000FF00u << 0x00000000u
+                            << 0x00FFFFFFu;
+    QTest::newRow("cancel") << int(Qt::RightButton) << false << 0x00B16300u << 0x00000000u
+                            << 0x00FFFFFFu;
+  }
+  void backgroundColourChooser() {
+    QFETCH(int, button);
+    QFETCH(bool, confirm);
+    QFETCH(uint, background);
+    QFETCH(uint, primary);
+    QFETCH(uint, secondary);
+    const Image32 before = w_->editor().picture();
+    dlg_->colourAnswers.push_back(confirm ? std::optional<std::uint32_t>(0x0000FF00u)
+                                          : std::nullopt);
+    Press(C("LabelHaikei"), QPointF(20, 20), Qt::MouseButton(button));
+    QCOMPARE(dlg_->lastColourShown, 0x00B16300u);
+    QCOMPARE(dlg_->lastFlagsShown, kFlagColorStartFromColor);
+    QCOMPARE(w_->editor().background, background);
+    QCOMPARE(w_->editor().primary, primary);
+    QCOMPARE(w_->editor().secondary, secondary);
+    QCOMPARE(w_->pictureOtherColour(), 0x00FFFFFFu);
+    QVERIFY(w_->editor().picture() == before);
+    const QImage s = Shot(w_.get());
+    QCOMPARE(Rgb(s, 620, 196), ToArgb(background) & 0xFFFFFFu);  // frame round Picture2
+    QCOMPARE(Rgb(s, 570, 110), ToArgb(background) & 0xFFFFFFu);  // LabelHaikei
+    QCOMPARE(Rgb(s, 640, 216), 0xFFFFFFu);                         // the icon itself
+  }
+
+  void highlightFollowsButtons() {
+    const QImage plain = Shot(w_.get());
+    Move(C("CommandOption5"), QPointF(10, 10), Qt::NoButton);
+    QVERIFY(w_->highlightVisible());
+    QCOMPARE(w_->highlightRect(), QRect(240, 16, 48, 48));
+    const QImage lit = Shot(w_.get());
+    // Every pixel of the button is ANDed with the tint, nothing outside it changes.
+    for (int y = 10; y < 70; ++y) {
+      for (int x = 230; x < 300; ++x) {
+        const bool inside = QRect(240, 16, 48, 48).contains(x, y);
+        const QRgb want = inside ? (Rgb(plain, x, y) & 0xFFFF80u) : Rgb(plain, x, y);
+        if (Rgb(lit, x, y) != want) {
+          QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 want %4")
+                               .arg(x)
+                               .arg(y)
+                               .arg(Rgb(lit, x, y), 6, 16)
+                               .arg(want, 6, 16)));
+        }
+      }
+    }
+    // Over the banner it disappears and leaves the button as it was.
+    Move(C("LabelVVer0"), QPointF(600, 30), Qt::NoButton);
+    QVERIFY(!w_->highlightVisible());
+    const QImage after = Shot(w_.get());
+    QCOMPARE(after.copy(230, 10, 70, 60), plain.copy(230, 10, 70, 60));
+  }
+
+  void highlightHidesAndStays() {
+    Move(C("Image13"), QPointF(3, 3), Qt::NoButton);
+    QCOMPARE(w_->highlightRect(), QRect(48, 112, 32, 32));
+    QVERIFY(w_->highlightVisible());
+    // Onto another control (a palette cell, the canvas): it stays.
+    Move(C("Label14"), QPointF(3, 3), Qt::NoButton);
+    QVERIFY(w_->highlightVisible());
+    Move(C("Picture1"), QPointF(30, 30), Qt::NoButton);
+    QVERIFY(w_->highlightVisible());
+    // The band behind the tools hides it.
+    Move(C("Label3"), QPointF(700, 40), Qt::NoButton);
+    QVERIFY(!w_->highlightVisible());
+    // So does the bare window.
+    Move(C("Image10"), QPointF(3, 3), Qt::NoButton);
+    QVERIFY(w_->highlightVisible());
+    Move(w_.get(), QPointF(100, 300), Qt::NoButton);
+    QVERIFY(!w_->highlightVisible());
+    // And every click on a button.
+    Move(C("Image16"), QPointF(3, 3), Qt::NoButton);
+    QVERIFY(w_->highlightVisible());
+    Click(C("Image16"));
+    QVERIFY(!w_->highlightVisible());
+    Move(C("CommandOption3"), QPointF(3, 3), Qt::NoButton);
+    QVERIFY(w_->highlightVisible());
+    Click(C("CommandOption3"));
+    QVERIFY(!w_->highlightVisible());
+  }
+
+  void toolButtonMovesMarker_data() {
+    QTest::addColumn<int>("tool");
+    for (int k = 0; k < 8; ++k) QTest::addRow("tool %d", k) << k;
+  }
+  void toolButtonMovesMarker() {
+    QFETCH(int, tool);
+    QWidget* b = w_->control(QStringLiteral("Image1%1").arg(tool));
+    Click(b);
+    QCOMPARE(w_->editor().ToolNo, tool);
+    QCOMPARE(C("ShapeImg")->geometry(), b->geometry());
+    // The marker's frame is 5 pixels wide in 0x00808000.
+    const QImage s = Shot(w_.get());
+    const QRect g = b->geometry();
+    QCOMPARE(Rgb(s, g.left() + 4, g.top() + 16), 0x008080u);
+    QCOMPARE(Rgb(s, g.right() - 4, g.top() + 16), 0x008080u);
+  }
+
+  void toolButtonDropsFloatingBlock() {
+    clip_->content = Bitmap(2, 1, 0x000000FF);
+    QTest::keyClick(C("Picture1"), Qt::Key_V);
+    QVERIFY(w_->editor().IsFloating());
+    Click(C("Image12"));
+    QVERIFY(!w_->editor().IsFloating());
+    QCOMPARE(w_->editor().picture().at(1, 1), 0x000000FFu);
+    QCOMPARE(w_->editor().picture().at(2, 1), 0x000000FFu);
+    QCOMPARE(w_->editor().ToolNo, 2);
+  }
+
+  void undoButtonAfterPenStroke() {
+    QWidget* canvas = C("Picture1");
+    Press(canvas, Cell(4, 7));
+    Release(canvas, Cell(4, 7));
+    QCOMPARE(w_->editor().picture().at(4, 7), 0x00000000u);
+    Click(C("CommandOption3"));
+    QCOMPARE(w_->editor().picture().at(4, 7), 0x00FFFFFFu);
+    QCOMPARE(Rgb(Shot(canvas), 12 * 4 + 1 + 5, 12 * 7 + 1 + 5), 0xFFFFFFu);
+    QCOMPARE(Rgb(Shot(C("Picture2")), 4, 7), 0xFFFFFFu);
+  }
+
+  void transformButtons_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QPoint>("to");  // where pixel (0, 0) goes
+    QTest::newRow("rotate") << 12 << QPoint(31, 0);
+    QTest::newRow("left-right") << 13 << QPoint(31, 0);
+    QTest::newRow("top-bottom") << 14 << QPoint(0, 31);
+  }
+  void transformButtons() {
+    QFETCH(int, index);
+    QFETCH(QPoint, to);
+    QWidget* canvas = C("Picture1");
+    Press(canvas, Cell(0, 0));
+    Release(canvas, Cell(0, 0));
+    Click(w_->control(QStringLiteral("CommandOption%1").arg(index)));
+    QCOMPARE(w_->editor().picture().at(to.x(), to.y()), 0x00000000u);
+    QCOMPARE(w_->editor().picture().at(0, 0), 0x00FFFFFFu);
+    QCOMPARE(Rgb(Shot(C("Picture2")), to.x(), to.y()), 0x000000u);
+  }
+
+  void copyButtonPutsSelectedCells() {
+    Press(C("Label112"), QPointF(5, 5));  // red
+    QWidget* canvas = C("Picture1");
+    Press(canvas, Cell(3, 3));
+    Release(canvas, Cell(3, 3));
+    Click(C("Image11"));  // selection tool
+    Press(canvas, Cell(2, 2));
+    Move(canvas, Cell(4, 3), Qt::LeftButton);
+    Release(canvas, Cell(4, 3));
+    Click(C("CommandOption5"));
+    QCOMPARE(clip_->puts, 1);
+    QVERIFY(clip_->content.has_value());
+    QCOMPARE(clip_->content->width, 3);
+    QCOMPARE(clip_->content->height, 2);
+    QCOMPARE(clip_->content->at(1, 1), 0x000000FFu);
+    QCOMPARE(clip_->content->at(0, 0), 0x00FFFFFFu);
+    QVERIFY(w_->editor().HasSelection());
+  }
+
+  void helpAndHomePageGoToOpener() {
+    Click(C("CommandOption1"));
+    Click(C("CommandOption2"));
+    QCOMPARE(opener_->opened.size(), std::size_t{2});
+    QVERIFY(opener_->opened[0].isLocalFile());
+    QCOMPARE(opener_->opened[0].toLocalFile(),
+             QCoreApplication::applicationDirPath() + QStringLiteral("/drumo.htm"));
+    QCOMPARE(opener_->opened[1], QUrl(QString::fromUtf8(kHomePageUrl)));
+  }
+
+  void keysReachTheCoreWhateverHasFocus() {
+    QWidget* canvas = C("Picture1");
+    // Ctrl+A selects all; sent to a control, the window sees it first.
+    QTest::keyClick(C("Label15"), Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(w_->editor().HasSelection());
+    QCOMPARE(w_->editor().Shape1.left, -3);
+    QCOMPARE(w_->editor().Shape1.width, 389);
+    // Esc ends it.
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    QVERIFY(!w_->editor().HasSelection());
+    // Ctrl+Shift+A is not Ctrl: the selection stays off.
+    QTest::keyClick(w_.get(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!w_->editor().HasSelection());
+    // Delete on a selection erases it in the secondary colour, after a snapshot.
+    Press(canvas, Cell(1, 1));
+    Release(canvas, Cell(1, 1));
+    QTest::keyClick(w_.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w_.get(), Qt::Key_Delete);
+    QCOMPARE(w_->editor().picture().at(1, 1), 0x00FFFFFFu);
+    QVERIFY(w_->editor().undoSnapshot().has_value());
+    QCOMPARE(w_->editor().undoSnapshot()->at(1, 1), 0x00000000u);
+  }
+
+  void keyPasteShowsBlockOnCanvas() {
+    Bitmap pic(2, 2, 0x0000FF00);
+    pic.set(1, 1, 0x00FF0000);
+    clip_->content = pic;
+    QTest::keyClick(w_.get(), Qt::Key_V);  // V without Ctrl pastes
+    QVERIFY(w_->editor().IsFloating());
+    const QImage s = Shot(C("Picture1"));
+    // Outer corner at canvas (9, 9): border, two white pixels, then the squares.
+    QCOMPARE(Rgb(s, 9 + 1, 9 + 1), 0x000000u);
+    QCOMPARE(Rgb(s, 10 + 1, 11 + 1), 0xFFFFFFu);
+    QCOMPARE(Rgb(s, 12 + 1, 12 + 1), 0x00FF00u);
+    QCOMPARE(Rgb(s, 12 + 11 + 1, 12 + 5 + 1), 0xE0E0E0u);
+    QCOMPARE(Rgb(s, 24 + 1, 24 + 1), 0x0000FFu);
+  }
+
+  void pasteErrorMessage() {
+    clip_->forcedStatus = ClipboardPicture::Status::kTooLarge;
+    QTest::keyClick(w_.get(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(dlg_->messages.size(), std::size_t{1});
+    const RecordedMessage& m = dlg_->messages[0];
+    QCOMPARE(m.text,
+             QStringLiteral("Error480 画像エラーです。貼り付ける画像が大きすぎるなどが原因です"));
+    QCOMPARE(m.buttons, MsgButtons::kOk);
+    QCOMPARE(m.icon, MsgIcon::kWarning);
+    QCOMPARE(m.title, QStringLiteral("無題 - Tesmo[purlo softZelvo]"));
+    QVERIFY(!w_->editor().IsFloating());
+  }
+
+  void pasteFromTheSystemClipboard() {
+    // The real clipboard of the platform behind the window.
+    w_.reset();
+    dlg_ = std::make_unique<ScriptedDialog>();
+    w_ = std::make_unique<MainWindow>(QString(), ShellServices{dlg_.get(), nullptr, nullptr});
+    SystemClipboard().PutPicture(Bitmap(kMaxPasteSide + 1, 3, 0x00000080));
+    QTest::keyClick(w_.get(), Qt::Key_V);
+    QCOMPARE(dlg_->messages.size(), std::size_t{1});
+    SystemClipboard().PutPicture(Bitmap(3, 3, 0x00000080));
+    QTest::keyClick(w_.get(), Qt::Key_V);
+    QVERIFY(w_->editor().IsFloating());
+    QCOMPARE(w_->editor().floating.pixels, Bitmap(3, 3, 0x00000080));
+  }
+
+  void backgroundPressDropsBlock() {
+    clip_->content = Bitmap(1, 1, 0x000000FF);
+    QTest::keyClick(w_.get(), Qt::Key_V);
+    QVERIFY(w_->editor().IsFloating());
+    // A press on a label is not the background.
+    Press(C("LabelP1"), QPointF(2, 2));
+    QVERIFY(w_->editor().IsFloating());
+    Press(w_.get(), QPointF(100, 300));
+    QVERIFY(!w_->editor().IsFloating());
+    QCOMPARE(w_->editor().picture().at(1, 1), 0x000000FFu);
+  }
+
+  void linkModeNotice() {
+    Open(QStringLiteral("rapo"));
+    auto* lnk = static_cast<QLabel*>(C("LabelLnk"));
+    QVERIFY(!lnk->isHidden());
+    QCOMPARE(lnk->text(), QStringLiteral("[ Kelvaneに置くアイコン画像を作成 ]"));
+    QVERIFY(lnk->font().bold());
+    QCOMPARE(lnk->font().pointSize(), 9);
+    // The substituted face is a Japanese Gothic that exists here.
+    const QString face = QFontInfo(lnk->font()).family();
+    QVERIFY2(face == QStringLiteral("IPAPGothic") || face == QStringLiteral("IPA Pゴシック"),
+             qPrintable(face));
+    QCOMPARE(w_->commandLineText(), QStringLiteral("rapo"));
+    QVERIFY(!w_->dataDir().isEmpty());
+    // Case matters: "Rapo" is no link mode.
+    Open(QStringLiteral("Rapo"));
+    QVERIFY(C("LabelLnk")->isHidden());
+  }
+};
+
+QTEST_MAIN(WindowTest)
+#include "test_window.moc"
