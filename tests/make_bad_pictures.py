@@ -21,12 +21,14 @@ def chunk(kind, data, crc=None):
 SIG = bytes([137, 80, 78, 71, 13, 10, 26, 10])
 
 
-def png(width, height, rows, colour_type=2, depth=8, level=6, ihdr_crc=None):
-    """A PNG from raw scan lines (each without its filter byte)."""
+def png(width, height, rows, colour_type=2, depth=8, level=6, ihdr_crc=None, idat_size=1000):
+    """A PNG from raw scan lines (each without its filter byte), its data
+    split into IDAT chunks of `idat_size` bytes as encoders do."""
     ihdr = struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, 0)
     raw = b"".join(b"\x00" + r for r in rows)
-    return (SIG + chunk(b"IHDR", ihdr, ihdr_crc) + chunk(b"IDAT", zlib.compress(raw, level)) +
-            chunk(b"IEND", b""))
+    z = zlib.compress(raw, level)
+    idats = b"".join(chunk(b"IDAT", z[i:i + idat_size]) for i in range(0, len(z), idat_size))
+    return SIG + chunk(b"IHDR", ihdr, ihdr_crc) + idats + chunk(b"IEND", b"")
 
 
 def noisy_rows(width, height):
@@ -95,7 +97,8 @@ def main(folder):
           SIG + chunk(b"IHDR", struct.pack(">IIBBBBB", 20000, 20000, 8, 0, 0, 0, 0)) +
           chunk(b"IDAT", body) + chunk(b"IEND", b""))
 
-    photo = Image.new("RGB", (64, 48), (200, 30, 30))
+    photo = Image.frombytes("RGB", (160, 120), bytes(
+        ((x * 37) ^ (y * 11) ^ (x * y)) & 0xFF for y in range(120) for x in range(160 * 3)))
     buf = io.BytesIO()
     photo.save(buf, "JPEG", quality=95)
     jpeg = buf.getvalue()

@@ -94,6 +94,29 @@ QString LocalPathFromUrl(const QUrl& url) {
   return PathFromLocalBytes(QByteArray::fromPercentEncoding(encoded));
 }
 
+QString LocalPathFromUri(const QByteArray& uri) {
+  QByteArray u = uri.trimmed();
+  if (!u.startsWith("file:")) return {};
+  u = u.mid(5);
+  if (u.startsWith("//")) {
+    qsizetype slash = u.indexOf('/', 2);
+    if (slash < 0) return {};
+    QByteArray host = u.mid(2, slash - 2);
+    if (!host.isEmpty() && host != "localhost") return {};
+    u = u.mid(slash);
+  }
+  if (!u.startsWith('/')) return {};
+  return PathFromLocalBytes(QByteArray::fromPercentEncoding(u));
+}
+
+QByteArray FirstUri(const QByteArray& uriList) {
+  for (const QByteArray& line : uriList.split('\n')) {
+    QByteArray t = line.trimmed();
+    if (!t.isEmpty() && !t.startsWith('#')) return t;
+  }
+  return {};
+}
+
 bool PictureFileExists(const QString& path) {
   if (path.isEmpty()) return false;
   struct stat st {};
@@ -129,6 +152,13 @@ void OpenIfPicture(CommonDialog& dialog, Editor& editor, Document& doc, const QS
 void OpenCommandLineFile(CommonDialog& dialog, Editor& editor, Document& doc,
                          const QStringList& args) {
   OpenIfPicture(dialog, editor, doc, RemoveQuotes(CommandLineText(args)));
+}
+
+void OpenDroppedFile(CommonDialog& dialog, Editor& editor, Document& doc,
+                     const QByteArray& uriList) {
+  const QString path = LocalPathFromUri(FirstUri(uriList));
+  if (path.isEmpty()) return;
+  OpenIfPicture(dialog, editor, doc, path);
 }
 
 void OpenDroppedFile(CommonDialog& dialog, Editor& editor, Document& doc,

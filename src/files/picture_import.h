@@ -27,8 +27,16 @@ inline const QString kPictureFilter =
 // through a QString.
 QString PathFromLocalBytes(const QByteArray& bytes);
 QByteArray LocalBytesFromPath(const QString& path);
-// The local path of a dropped URL, bytes kept; empty when the URL is not a local file.
+// The local path of a dropped URL; empty when the URL is not a local file.
+// QUrl itself turns bytes that are not UTF-8 into U+FFFD, so a drop should
+// rather be read from its raw "text/uri-list" data with LocalPathFromUri.
 QString LocalPathFromUrl(const QUrl& url);
+// The local path of one raw "file:" URI ("file:///a%FF.png",
+// "file://localhost/..."), percent escapes decoded to bytes and kept; empty
+// for any other URI.
+QString LocalPathFromUri(const QByteArray& uri);
+// The first entry of a "text/uri-list" (CR LF separated, "#" lines skipped).
+QByteArray FirstUri(const QByteArray& uriList);
 // A file (anything but a directory) exists at `path`.
 bool PictureFileExists(const QString& path);
 
@@ -51,7 +59,10 @@ void OpenIfPicture(CommonDialog& dialog, Editor& editor, Document& doc, const QS
 // with an empty command line and the link-mode keyword.
 void OpenCommandLineFile(CommonDialog& dialog, Editor& editor, Document& doc,
                          const QStringList& args);
-// A drop: only the first URL counts, and only if it is a local file.
+// A drop: only the first file counts, and only if it is a local file. Pass
+// the drop's raw "text/uri-list" data so that any file name keeps its bytes.
+void OpenDroppedFile(CommonDialog& dialog, Editor& editor, Document& doc,
+                     const QByteArray& uriList);
 void OpenDroppedFile(CommonDialog& dialog, Editor& editor, Document& doc, const QList<QUrl>& urls);
 // The Open command: the picture filter, Flags 4, the open dialog; a cancel,
 // an empty name or a missing file ends it silently; no extension check.

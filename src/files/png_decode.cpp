@@ -39,7 +39,8 @@ void ReadData(png_structp png, png_bytep dst, png_size_t n) {
   job->pos += n;
 }
 
-void Quiet(png_structp, png_const_charp) {}
+void Warning(png_structp, png_const_charp) {}
+[[noreturn]] void Error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 void Deliver(PngJob& job, RowSink& sink, int y, const std::uint8_t* rgba) {
   for (int x = 0; x < job.width; ++x) {
@@ -114,7 +115,7 @@ Outcome Run(PngJob& job, RowSink& sink) {
 Outcome DecodePng(std::span<const std::uint8_t> bytes, RowSink& sink) {
   auto job = std::make_unique<PngJob>();
   job->data = bytes;
-  job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Quiet, Quiet);
+  job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Error, Warning);
   if (!job->png) return Outcome::kFailed;
   job->info = png_create_info_struct(job->png);
   if (!job->info) {

@@ -1,0 +1,383 @@
+// Picture import from files: the commands, the decoders, and a corpus of
+// broken and hostile files made by tests/make_bad_pictures.py.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <fstream>
+
+#include "files/icon_writer.h"
+#include "files/import_decode.h"
+#include "files/import_fit.h"
+#include "files/picture_import.h"
+#include "scripted_dialog.h"
+
+namespace tesmo {
+namespace {
+
+const QString kQuestion =
+    QStringLiteral("綺麗な伸縮で読み込みますか?\r\n[いいえ]の場合、そのまま伸縮して読み込みます");
+
+std::vector<std::uint8_t> Encode(const QImage& img, const char* format, int quality = -1) {
+  QByteArray data;
+  QBuffer buf(&data);
+  buf.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(img.save(&buf, format, quality));
+  return {data.begin(), data.end()};
+}
+
+void WriteBytes(const QString& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream f(LocalBytesFromPath(path).toStdString(), std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Runs the corpus generator that sits beside this folder of tests.
+bool MakeCorpus(const QString& folder) {
+  std::string here = __FILE__;
+  std::string script = here.substr(0, here.rfind("/unit/")) + "/make_bad_pictures.py";
+  std::string cmd = "/usr/bin/python3 '" + script + "' '" + folder.toStdString() + "'";
+  return std::system(cmd.c_str()) == 0;
+}
+
+struct Session {
+  test::ScriptedDialog dialog;
+  Editor editor;
+  Document doc;
+};
+
+TEST(ImportCommands, ExtensionTable) {
+  struct Case {
+    const char* path;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"photo.jpeg", false}, {"Pic.Png", false}, {"a.PNG", true},  {"b.GIF", true},
+      {"c.bmp", true},       {"c.BMP", true},    {"d.jpg", true},  {"d.JPG", true},
+      {"e.ico", true},       {"e.ICO", true},    {"f.gif", true},  {"g.png", true},
+      {"h.Jpg", false},      {"png", false},     {".png", true},   {"x.png ", false},
+      {"", false},           {"a.tiff", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HasAcceptedExtension(QString::fromUtf8(c.path)), c.accepted) << c.path;
+}
+
+TEST(ImportCommands, CommandLineJoinsArgumentsAndDropsQuotes) {
+  struct Case {
+    QStringList args;
+    QString path;
+  };
+  const Case cases[] = {
+      {{"\"/home/u/My Pictures/a.png\""}, "/home/u/My Pictures/a.png"},
+      {{"/home/u/My", "Pictures/a.png"}, "/home/u/My Pictures/a.png"},
+      {{"a.png", "b.png"}, "a.png b.png"},
+      {{"\"a.png\"", "\"b.png\""}, "a.png b.png"},
+      {{"x\"\"y.png"}, "xy.png"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RemoveQuotes(CommandLineText(c.args)), c.path);
+}
+
+TEST(ImportCommands, TitleIsTheNameAfterTheLastSeparator) {
+  EXPECT_EQ(PictureTitle("/a/b/c.png"), "c.png");
+  EXPECT_EQ(PictureTitle("C:\\My Pictures\\a.png"), "a.png");
+  EXPECT_EQ(PictureTitle("a.png"), "a.png");
+  EXPECT_EQ(PictureTitle("/a\\b/c\\d.gif"), "d.gif");
+}
+
+TEST(ImportCommands, PathsKeepEveryByte) {
+  const QByteArray cases[] = {QByteArray("/tmp/plain.png"), QByteArray("/tmp/\xe7\x94\xbb.png"),
+                              QByteArray("/tmp/a\xff\xfe.png"), QByteArray("\xc0\xaf\xed\xa0\x80"),
+                              QByteArray("\xf0\x9f\x98\x80\x80"), QByteArray("\xe7\x94")};
+  for (const QByteArray& bytes : cases) {
+    QString s = PathFromLocalBytes(bytes);
+    EXPECT_EQ(LocalBytesFromPath(s), bytes) << bytes.toHex().constData();
+  }
+  EXPECT_EQ(PathFromLocalBytes("/tmp/\xe7\x94\xbb.png"), QStringLiteral("/tmp/画.png"));
+  EXPECT_EQ(LocalPathFromUri("file:///tmp/a%FF.png"), PathFromLocalBytes("/tmp/a\xff.png"));
+  EXPECT_EQ(LocalPathFromUri("file://localhost/tmp/b%20c.png"), "/tmp/b c.png");
+  EXPECT_TRUE(LocalPathFromUri("file://elsewhere/tmp/a.png").isEmpty());
+  EXPECT_TRUE(LocalPathFromUri("https://example.org/a.png").isEmpty());
+  EXPECT_EQ(FirstUri("# comment\r\nfile:///a.png\r\nfile:///b.png\r\n"), "file:///a.png");
+  EXPECT_EQ(LocalPathFromUrl(QUrl::fromLocalFile("/tmp/画.png")), QStringLiteral("/tmp/画.png"));
+  EXPECT_TRUE(LocalPathFromUrl(QUrl("https://example.org/a.png")).isEmpty());
+}
+
+class ImportFiles : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  QString Path(const QString& name) const { return dir_.path() + "/" + name; }
+  QTemporaryDir dir_;
+};
+
+QImage HalfRed(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(QColor(0, 0, 255));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w / 2; ++x) img.setPixel(x, y, qRgb(255, 0, 0));
+  return img;
+}
+
+TEST_F(ImportFiles, OpenDialogImportsWithTheChosenStretching) {
+  WriteBytes(Path("Pic.Png"), Encode(HalfRed(64, 64), "PNG"));
+  for (int answer : {kMsgYes, kMsgNo}) {
+    Session s;
+    s.editor.SaveUndo();
+    auto undo = s.editor.undoSnapshot();
+    s.dialog.fileAnswers.push_back(Path("Pic.Png"));
+    s.dialog.msgAnswers.push_back(answer);
+    s.dialog.CancelError = true;
+    ShowOpenDialog(s.dialog, s.editor, s.doc);
+    EXPECT_EQ(s.dialog.lastFilterShown, kPictureFilter);
+    EXPECT_EQ(s.dialog.lastFlagsShown, 4);
+    ASSERT_EQ(s.dialog.messages.size(), 1u);
+    EXPECT_EQ(s.dialog.messages[0].text, kQuestion);
+    EXPECT_EQ(s.dialog.messages[0].title, "画像読込");
+    EXPECT_EQ(s.dialog.messages[0].buttons, MsgButtons::kYesNo);
+    EXPECT_EQ(s.dialog.messages[0].icon, MsgIcon::kNone);
+    EXPECT_EQ(s.doc.DocTitle, "Pic.Png");
+    EXPECT_EQ(s.dialog.FileName, Path("Pic.Png"));
+    EXPECT_EQ(s.editor.picture().at(0, 0), MakeColour(255, 0, 0));
+    EXPECT_EQ(s.editor.picture().at(31, 31), MakeColour(0, 0, 255));
+    EXPECT_EQ(s.editor.undoSnapshot(), undo);  // no snapshot taken
+    EXPECT_EQ(s.editor.canvas().at(0, 0), MakeColour(255, 0, 0));
+  }
+}
+
+TEST_F(ImportFiles, OpenDialogCancelOrMissingFileEndsQuietly) {
+  for (bool cancelError : {false, true}) {
+    Session s;
+    s.dialog.CancelError = cancelError;
+    s.dialog.fileAnswers.push_back(std::nullopt);
+    ShowOpenDialog(s.dialog, s.editor, s.doc);
+    s.dialog.fileAnswers.push_back(Path("missing.png"));
+    ShowOpenDialog(s.dialog, s.editor, s.doc);
+    EXPECT_TRUE(s.dialog.messages.empty());
+    EXPECT_EQ(s.doc.DocTitle, "無題");
+  }
+}
+
+TEST_F(ImportFiles, DropsAndCommandLineCheckExtensionAndExistence) {
+  WriteBytes(Path("Pic.Png"), Encode(HalfRed(8, 8), "PNG"));
+  WriteBytes(Path("a.png"), Encode(HalfRed(8, 8), "PNG"));
+  WriteBytes(Path("b b.png"), Encode(HalfRed(8, 8), "PNG"));
+  Session s;
+  OpenIfPicture(s.dialog, s.editor, s.doc, Path("Pic.Png"));  // wrong case: ignored
+  OpenIfPicture(s.dialog, s.editor, s.doc, Path("none.png"));
+  OpenCommandLineFile(s.dialog, s.editor, s.doc, {Path("a.png"), Path("b b.png")});
+  EXPECT_TRUE(s.dialog.messages.empty());
+  OpenCommandLineFile(s.dialog, s.editor, s.doc, {"\"" + Path("b"), "b.png\""});
+  ASSERT_EQ(s.dialog.messages.size(), 1u);
+  EXPECT_EQ(s.doc.DocTitle, "b b.png");
+  // Three dropped files: only the first is imported.
+  Session d;
+  OpenDroppedFile(d.dialog, d.editor, d.doc,
+                  {QUrl::fromLocalFile(Path("a.png")), QUrl::fromLocalFile(Path("b b.png")),
+                   QUrl::fromLocalFile(Path("Pic.Png"))});
+  EXPECT_EQ(d.dialog.messages.size(), 1u);
+  EXPECT_EQ(d.doc.DocTitle, "a.png");
+}
+
+TEST_F(ImportFiles, NonUtf8NameOpens) {
+  QString path = dir_.path() + PathFromLocalBytes(QByteArray("/\xff\xfe name.png"));
+  WriteBytes(path, Encode(HalfRed(8, 8), "PNG"));
+  std::string raw = (dir_.path().toStdString() + "/\xff\xfe name.png");
+  ASSERT_EQ(access(raw.c_str(), F_OK), 0);
+  Session s;
+  QByteArray uriList = "file://" + QByteArray::fromStdString(raw).toPercentEncoding("/") +
+                       "\r\nfile:///elsewhere.png\r\n";
+  OpenDroppedFile(s.dialog, s.editor, s.doc, uriList);
+  // The same name on the command line, as the system hands it over.
+  OpenCommandLineFile(s.dialog, s.editor, s.doc, {PathFromLocalBytes(QByteArray::fromStdString(raw))});
+  unlink(raw.c_str());  // QTemporaryDir cannot remove a name it cannot spell
+  ASSERT_EQ(s.dialog.messages.size(), 2u);
+  EXPECT_EQ(s.dialog.FileName, path);
+  EXPECT_EQ(s.editor.picture().at(0, 0), MakeColour(255, 0, 0));
+}
+
+TEST_F(ImportFiles, OurOwnIconOpensPixelForPixel) {
+  Image32 art;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      art.set(x, y, (x + 2 * y) % 5 == 0 ? kStartBackground : MakeColour(x * 8, y * 8, (x ^ y) * 4));
+  IconFileImage file{};
+  ASSERT_TRUE(BuildIconFile(art, kStartBackground, file));
+  WriteBytes(Path("mine.ico"), {file.begin(), file.end()});
+  for (int answer : {kMsgYes, kMsgNo}) {
+    Session s;
+    s.dialog.msgAnswers.push_back(answer);
+    OpenIfPicture(s.dialog, s.editor, s.doc, Path("mine.ico"));
+    EXPECT_EQ(s.editor.picture(), art) << answer;
+  }
+}
+
+TEST_F(ImportFiles, TransparentGifAndIconAreasStayTransparentWhenSaved) {
+  ASSERT_TRUE(MakeCorpus(dir_.path()));
+  Session s;
+  s.dialog.msgAnswers.push_back(kMsgNo);
+  OpenIfPicture(s.dialog, s.editor, s.doc, Path("half_transparent.gif"));
+  ASSERT_EQ(s.dialog.messages.size(), 1u);
+  EXPECT_EQ(s.editor.picture().at(0, 0), 0x00B16300u);
+  EXPECT_EQ(s.editor.picture().at(31, 0), MakeColour(0, 0, 255));
+  IconPlanes planes;
+  EncodeIcon(s.editor.picture(), s.editor.background, planes);
+  EXPECT_EQ(planes.MaskBits[0], 0xFF);  // bottom row, columns 0..7: transparent
+  EXPECT_EQ(planes.MaskBits[3], 0x00);  // columns 24..31: opaque blue
+  // An icon whose image carries alpha: the partly transparent pixel is blended.
+  std::vector<std::uint8_t> ico = {0, 0, 1, 0, 1, 0, 1, 1, 0, 0, 1, 0, 32, 0, 48, 0, 0, 0, 22, 0, 0, 0};
+  std::vector<std::uint8_t> head = {40, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 32, 0};
+  head.resize(40, 0);
+  ico.insert(ico.end(), head.begin(), head.end());
+  for (int v : {0, 0, 255, 128}) ico.push_back(static_cast<std::uint8_t>(v));  // red at half alpha
+  ico.insert(ico.end(), 4, 0);                               // mask row
+  DecodeResult r = DecodePicture(ico, false);
+  ASSERT_EQ(r.error, PictureError::kNone);
+  EXPECT_EQ(r.bitmap.at(0, 0), OverBackground(255, 0, 0, 128));
+  EXPECT_EQ(r.bitmap.at(0, 0), MakeColour(128, 49, 88));
+}
+
+TEST_F(ImportFiles, PngMendReadsTheFull32BitWidth) {
+  ASSERT_TRUE(MakeCorpus(dir_.path()));
+  Session s;
+  s.dialog.msgAnswers.push_back(kMsgNo);
+  OpenIfPicture(s.dialog, s.editor, s.doc, Path("wide_70000.png"));
+  // The square is the two middle columns (34999, 35000), both red; with only
+  // the low 16 bits (4,464) it would be blue.
+  EXPECT_EQ(s.editor.picture(), Image32::Filled(MakeColour(255, 0, 0)));
+}
+
+enum class Expect { kImported, kPngMessage, kUnreadable, kIgnored };
+
+TEST_F(ImportFiles, BadFileCorpus) {
+  ASSERT_TRUE(MakeCorpus(dir_.path()));
+  struct Case {
+    const char* name;
+    bool throughDialog;  // chosen in the Open dialog, else dropped
+    Expect expect;
+  };
+  const Case cases[] = {
+      {"good.png", false, Expect::kImported},
+      {"trunc_in_signature.png", false, Expect::kPngMessage},
+      {"trunc_in_header.png", false, Expect::kPngMessage},
+      {"trunc_before_idat_data.png", false, Expect::kPngMessage},
+      {"trunc_mid_idat.png", false, Expect::kImported},
+      {"trunc_no_iend.png", false, Expect::kImported},
+      {"bad_crc_header.png", false, Expect::kPngMessage},
+      {"zero_by_zero.png", false, Expect::kPngMessage},
+      {"claims_70000_square.png", false, Expect::kUnreadable},
+      {"bomb_64mp.png", false, Expect::kImported},
+      {"bomb_400mp.png", false, Expect::kUnreadable},
+      {"photo.jpg", false, Expect::kImported},
+      {"jpeg_named.png", false, Expect::kPngMessage},
+      {"png_named.jpg", false, Expect::kUnreadable},
+      {"trunc_half.jpg", false, Expect::kImported},
+      {"empty.png", false, Expect::kPngMessage},
+      {"empty.jpg", false, Expect::kUnreadable},
+      {"x.png", false, Expect::kPngMessage},
+      {"fifo.png", false, Expect::kUnreadable},
+      {"fifo.png", true, Expect::kUnreadable},
+      {"folder.png", false, Expect::kIgnored},
+      {"folder.png", true, Expect::kIgnored},
+      {"half_transparent.gif", false, Expect::kImported},
+      {"corrupt.gif", false, Expect::kUnreadable},
+      {"ico_offset_past_end.ico", false, Expect::kUnreadable},
+      {"ico_count_too_big.ico", false, Expect::kImported},
+      {"ico_claims_256.ico", false, Expect::kImported},
+      {"ico_size_past_end.ico", false, Expect::kImported},
+      {"bogus_depth.bmp", false, Expect::kUnreadable},
+      {"huge.bmp", false, Expect::kUnreadable},
+      {"trunc_rows.bmp", false, Expect::kImported},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << (c.throughDialog ? " (dialog)" : " (drop)"));
+    Session s;
+    const Image32 before = Image32::Filled(MakeColour(1, 2, 3));
+    s.editor.ReplacePicture(before);
+    const QString caption = s.doc.Caption();
+    if (c.throughDialog) {
+      s.dialog.fileAnswers.push_back(Path(c.name));
+      ShowOpenDialog(s.dialog, s.editor, s.doc);
+    } else {
+      OpenDroppedFile(s.dialog, s.editor, s.doc, {QUrl::fromLocalFile(Path(c.name))});
+    }
+    if (c.expect == Expect::kImported) {
+      ASSERT_EQ(s.dialog.messages.size(), 1u);
+      EXPECT_EQ(s.dialog.messages[0].text, kQuestion);
+      EXPECT_EQ(s.doc.DocTitle, c.name);
+      continue;
+    }
+    EXPECT_EQ(s.editor.picture(), before);
+    EXPECT_EQ(s.doc.DocTitle, "無題");
+    if (c.expect == Expect::kIgnored) {
+      EXPECT_TRUE(s.dialog.messages.empty());
+      continue;
+    }
+    ASSERT_EQ(s.dialog.messages.size(), 1u);
+    const auto& m = s.dialog.messages[0];
+    EXPECT_EQ(m.text, c.expect == Expect::kPngMessage ? caption + " では読み込めないファイルです"
+                                                       : QStringLiteral("読み込めません"));
+    EXPECT_EQ(m.icon, MsgIcon::kWarning);
+    EXPECT_EQ(m.title, caption);
+    EXPECT_EQ(m.buttons, MsgButtons::kOk);
+  }
+}
+
+TEST_F(ImportFiles, UndecodedPartsAreAFixedColour) {
+  ASSERT_TRUE(MakeCorpus(dir_.path()));
+  // Truncated PNG: the rows that never arrived are the background colour.
+  DecodeResult png = DecodePictureFile(Path("trunc_mid_idat.png").toStdString(), true);
+  ASSERT_EQ(png.error, PictureError::kNone);
+  EXPECT_EQ(png.bitmap.at(0, 59), kImportBackground);
+  EXPECT_NE(png.bitmap.at(0, 0), kImportBackground);
+  // Truncated BMP (bottom-up, 3 of 8 rows present): the missing rows are black, every run.
+  for (int run = 0; run < 2; ++run) {
+    DecodeResult bmp = DecodePictureFile(Path("trunc_rows.bmp").toStdString(), false);
+    ASSERT_EQ(bmp.error, PictureError::kNone);
+    EXPECT_EQ(bmp.bitmap.at(0, 7), MakeColour(0, 0, 255));
+    EXPECT_EQ(bmp.bitmap.at(0, 0), kBlack);
+  }
+  // An icon whose data stops early: the missing pixels are the background colour.
+  DecodeResult ico = DecodePictureFile(Path("ico_size_past_end.ico").toStdString(), false);
+  ASSERT_EQ(ico.error, PictureError::kNone);
+  EXPECT_EQ(ico.bitmap.at(0, 15), MakeColour(0, 255, 0));
+  EXPECT_EQ(ico.bitmap.at(15, 0), kImportBackground);
+}
+
+// A photo-like picture: smooth gradients with some fine detail.
+QImage Photo(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      int r = (x * 255) / w, g = (y * 255) / h;
+      int b = 128 + static_cast<int>(60 * ((x / 3 + y / 5) % 2)) - 30;
+      line[x] = qRgb(r, g, b);
+    }
+  }
+  return img;
+}
+
+TEST(ImportJpeg, ShrinkOnLoadStaysCloseToTheExactAverage) {
+  // 2400 × 1800: the square's side 1800 allows a shrink by 4.
+  std::vector<std::uint8_t> jpeg = Encode(Photo(2400, 1800), "JPEG", 92);
+  EXPECT_EQ(JpegShrinkFor(2400, 1800), 4);
+  StageResult staged = StagePicture(jpeg, false);
+  ASSERT_EQ(staged.error, PictureError::kNone);
+  DecodeResult full = DecodePicture(jpeg, false);
+  ASSERT_EQ(full.error, PictureError::kNone);
+  Image32 exact = FitPicture(full.bitmap, true);
+  Image32 quick = *staged.picture->Fit(true);
+  int worst = 0;
+  for (std::size_t i = 0; i < exact.px.size(); ++i)
+    for (int shift : {0, 8, 16})
+      worst = std::max(worst, std::abs(static_cast<int>((exact.px[i] >> shift) & 0xFF) -
+                                       static_cast<int>((quick.px[i] >> shift) & 0xFF)));
+  EXPECT_LE(worst, 2);
+  // Plain stretching decodes at full size (skipping rows) and takes exactly the same pixels.
+  EXPECT_EQ(*staged.picture->Fit(false), FitPicture(full.bitmap, false));
+}
+
+}  // namespace
+}  // namespace tesmo
