@@ -295,8 +295,12 @@ void CanvasWidget::paintEvent(QPaintEvent* e) {
 }
 
 void CanvasWidget::AfterCoreCall() {
-  SyncWithEditor();
-  if (afterEvent) afterEvent();
+  // The window's refresh brings the canvas up to date along with its own views.
+  if (afterEvent) {
+    afterEvent();
+  } else {
+    SyncWithEditor();
+  }
 }
 
 void CanvasWidget::mousePressEvent(QMouseEvent* e) {

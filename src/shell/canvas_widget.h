@@ -22,7 +22,8 @@ class CanvasWidget : public QWidget {
   CanvasWidget(QWidget* parent, Editor& editor);
 
   // Called after every core call made from here, so the window can bring its
-  // own views (readout, actual-size view) up to date.
+  // own views (readout, actual-size view) up to date; it must call
+  // SyncWithEditor. Without it the canvas syncs itself.
   std::function<void()> afterEvent;
   // Files dropped on the canvas.
   std::function<void(const QString& path)> onFileDropped;
