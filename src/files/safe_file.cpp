@@ -179,7 +179,9 @@ bool ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> 
   // gets the usual permissions for the user's umask (mkstemp makes it 0600).
   struct stat old {};
   if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-    (void)::fchown(fd, old.st_uid, old.st_gid);
+    // Only root may give a file away; anyone else keeps the replacement as
+    // their own, which is the best that can be done.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) errno = 0;
     (void)::fchmod(fd, old.st_mode & 07777);
   } else {
     mode_t mask = ::umask(0);
