@@ -1,0 +1,127 @@
+# Shared helpers of the end-to-end tests: a private Xvfb, the real program in
+# it, the window found by its caption, screenshots and pixel reads.
+# Source it from a test script; it sets `set -euo pipefail` and cleans up on exit.
+
+set -euo pipefail
+
+: "${TESMO_BIN:?TESMO_BIN must name the tesmo program}"
+PY=/usr/bin/python3
+E2E_TMP="$(mktemp -d /tmp/tesmo-e2e.XXXXXX)"
+E2E_PIDS=()
+
+e2e_cleanup() {
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Starts Xvfb on the first free display from :90 and exports DISPLAY.
+start_xvfb() {
+  local n
+  for n in $(seq 90 190); do
+    [ -e "/tmp/.X${n}-lock" ] && continue
+    [ -e "/tmp/.X11-unix/X${n}" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+    local pid=$!
+    local i
+    for i in $(seq 1 50); do
+      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+        E2E_PIDS+=("$pid")
+        export DISPLAY=":$n"
+        return 0
+      fi
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+  done
+  fail "no free X display"
+}
+
+# Starts the editor with the given arguments, in a scratch home, on the X server.
+start_tesmo() {
+  export HOME="$E2E_TMP/home" XDG_DATA_HOME="$E2E_TMP/home/.local/share"
+  export XDG_RUNTIME_DIR="$E2E_TMP/run" QT_QPA_PLATFORM=xcb LANG=ja_JP.UTF-8
+  mkdir -p "$HOME/Desktop" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  "$TESMO_BIN" "$@" >"$E2E_TMP/tesmo.log" 2>&1 &
+  TESMO_PID=$!
+  E2E_PIDS+=("$TESMO_PID")
+}
+
+# Waits for a window whose caption is exactly $1; sets WIN, WIN_X, WIN_Y (the
+# client area's top-left on the screen).
+find_window() {
+  local caption="$1" i
+  WIN=""
+  # xdotool's pattern cannot hold the Japanese part: search by the ASCII
+  # suffix, then compare whole captions.
+  local cand name
+  for i in $(seq 1 100); do
+    for cand in $(xdotool search --name 'Tesmo\[purlo softZelvo\]$' 2>/dev/null || true); do
+      name="$(xdotool getwindowname "$cand" 2>/dev/null || true)"
+      if [ "$name" = "$caption" ]; then WIN="$cand"; break; fi
+    done
+    [ -n "$WIN" ] && break
+    kill -0 "$TESMO_PID" 2>/dev/null || { cat "$E2E_TMP/tesmo.log" >&2; fail "tesmo exited"; }
+    sleep 0.1
+  done
+  [ -n "$WIN" ] || fail "no window named '$caption'"
+  # Let it map and paint.
+  xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 || true
+  sleep 0.5
+  eval "$(LC_ALL=C xwininfo -id "$WIN" | awk '/Absolute upper-left X/ {print "WIN_X=" $4}
+                                      /Absolute upper-left Y/ {print "WIN_Y=" $4}
+                                      /Width:/ {print "WIN_W=" $2}
+                                      /Height:/ {print "WIN_H=" $2}')"
+}
+
+# Screenshot of the whole screen into $1 (PNG).
+screenshot() {
+  sleep 0.3
+  import -window root "png:$1"
+  # Keep every screenshot for a person to look at, when asked to.
+  if [ -n "${TESMO_E2E_KEEP:-}" ]; then
+    mkdir -p "$TESMO_E2E_KEEP"
+    cp "$1" "$TESMO_E2E_KEEP/$(basename "$0" .sh)-$(basename "$1")"
+  fi
+}
+
+# The RGB of client pixel (x, y) in screenshot $1, as rrggbb.
+pixel() {
+  "$PY" - "$1" "$((WIN_X + $2))" "$((WIN_Y + $3))" <<'PYEOF'
+import sys
+from PIL import Image
+img = Image.open(sys.argv[1]).convert("RGB")
+r, g, b = img.getpixel((int(sys.argv[2]), int(sys.argv[3])))
+print(f"{r:02x}{g:02x}{b:02x}")
+PYEOF
+}
+
+expect_pixel() {
+  local shot="$1" x="$2" y="$3" want="$4" got
+  got="$(pixel "$shot" "$x" "$y")"
+  [ "$got" = "$want" ] || fail "pixel ($x, $y) is $got, want $want"
+}
+
+# Pointer actions in client coordinates.
+pointer_to() { xdotool mousemove --sync "$((WIN_X + $1))" "$((WIN_Y + $2))"; sleep 0.05; }
+click_at() { pointer_to "$1" "$2"; xdotool click 1; sleep 0.1; }
+drag() {  # x1 y1 x2 y2: press at the first point, move in steps, release at the second
+  local x1="$1" y1="$2" x2="$3" y2="$4" i
+  pointer_to "$x1" "$y1"
+  xdotool mousedown 1
+  sleep 0.05
+  for i in 1 2 3 4 5 6 7 8; do
+    pointer_to "$((x1 + (x2 - x1) * i / 8))" "$((y1 + (y2 - y1) * i / 8))"
+  done
+  xdotool mouseup 1
+  sleep 0.2
+}
