@@ -1,0 +1,155 @@
+#!/usr/bin/python3
+"""Times tesmo-convert beside ImageMagick, Pillow and libvips, each making a
+32x32 icon from the centred square of the same pictures, and beside the
+floors (reading the file; djpeg -scale 1/8 for the JPEG; inflating the PNG's
+data). Prints a Markdown table of median wall time and peak memory (the
+child's maximum resident set size).
+
+  bench.py --tesmo PATH --pictures FOLDER --floor PATH [--runs N] [--out FILE]
+
+Every command runs once to warm the page cache, then N times in rounds
+(each round runs every command once), so slow drift of the machine spreads
+over all tools alike."""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+IM = "convert-im6.q16"
+
+# file, description, ImageMagick frame (the image the others take).
+INPUTS = [
+    ("photo.jpg", "JPEG 6000x4000 photo"),
+    ("alpha.png", "PNG 4000x4000 RGBA"),
+    ("screen.bmp", "BMP 1920x1080"),
+    ("clip.gif", "GIF 800x600, transparency"),
+    ("multi.ico", "ICO 16/32/48/256"),
+    ("dot.png", "PNG 1x1"),
+    ("strip.png", "PNG 20000x100"),
+]
+
+
+def im_frame(name, pictures):
+    """ImageMagick reads every image of an icon or GIF; give it the one the
+    others take: the largest icon image, the first GIF frame."""
+    if name.endswith(".ico"):
+        out = subprocess.run(["identify-im6.q16", "-format", "%w\n", str(pictures / name)],
+                             capture_output=True, text=True, check=True).stdout.split()
+        widths = [int(w) for w in out]
+        return f"[{widths.index(max(widths))}]"
+    return "[0]"
+
+
+def commands(name, pictures, tesmo, floor, outdir):
+    src = str(pictures / name)
+    out = str(outdir / (Path(name).stem + ".ico"))
+    tools = {
+        "tesmo-convert": [tesmo, "--force", src, "-o", out],
+        "ImageMagick": [IM, "-define", "jpeg:size=256x256", src + im_frame(name, pictures),
+                        "-filter", "Box", "-thumbnail", "32x32^", "-gravity", "center",
+                        "-extent", "32x32", out],
+        "Pillow": ["/usr/bin/python3", str(HERE / "pillow_icon.py"), src, out],
+        # libvips has no icon writer: it writes a 32x32 PNG, slightly less work.
+        "libvips": ["vipsthumbnail", src, "--size", "32x32", "--smartcrop", "centre",
+                    "-o", str(outdir / (Path(name).stem + "_vips.png"))],
+    }
+    floors = {"floor: read": ["cat", src]}
+    if name.endswith(".jpg"):
+        floors["floor: djpeg 1/8"] = ["djpeg", "-scale", "1/8", src]
+    if name.endswith(".png"):
+        floors["floor: inflate"] = [floor, src]
+    return tools, floors
+
+
+def run_once(cmd):
+    """Wall seconds (measured here) and peak memory in KiB (GNU time's %M, so
+    that the figure is the command's own and not that of a forked Python)."""
+    with tempfile.NamedTemporaryFile("r") as rep:
+        t0 = time.perf_counter()
+        p = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rep.name, *cmd],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        wall = time.perf_counter() - t0
+        if p.returncode != 0:
+            reason = p.stderr.decode(errors="replace").strip().splitlines()
+            raise RuntimeError(reason[0] if reason else f"exit status {p.returncode}")
+        return wall, int(rep.read().strip().splitlines()[-1])
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--tesmo", required=True)
+    ap.add_argument("--pictures", required=True, type=Path)
+    ap.add_argument("--floor", required=True, help="png_inflate_floor program")
+    ap.add_argument("--runs", type=int, default=7)
+    ap.add_argument("--out", type=Path)
+    ap.add_argument("--only", help="comma-separated picture names")
+    args = ap.parse_args()
+
+    outdir = Path(tempfile.mkdtemp(prefix="tesmo-bench-"))
+    lines = [f"Runs per command: {args.runs} (median). Machine: {os.cpu_count()} cores.", "",
+             "| picture | tool | median ms | peak MiB | time / fastest peer | memory / leanest peer | time / floor |",
+             "|---|---|---:|---:|---:|---:|---:|"]
+    verdicts = []
+    only = set(args.only.split(",")) if args.only else None
+    try:
+        for name, desc in INPUTS:
+            if only and name not in only:
+                continue
+            tools, floors = commands(name, args.pictures, args.tesmo, args.floor, outdir)
+            everything = {**tools, **floors}
+            samples = {k: [] for k in everything}
+            failed = {}
+            for k, cmd in everything.items():
+                try:
+                    run_once(cmd)  # warm-up: file in the page cache, libraries loaded
+                except RuntimeError as e:
+                    failed[k] = str(e)
+            for _ in range(args.runs):
+                for k, cmd in everything.items():
+                    if k not in failed:
+                        samples[k].append(run_once(cmd))
+            med = {k: (statistics.median(s[0] for s in v) * 1000,
+                       statistics.median(s[1] for s in v) / 1024)
+                   for k, v in samples.items() if k not in failed}
+            peers = [k for k in tools if k != "tesmo-convert" and k not in failed]
+            fastest = min(peers, key=lambda k: med[k][0])
+            leanest = min(peers, key=lambda k: med[k][1])
+            main_floor = next((k for k in floors if k != "floor: read"), None)
+            for k in everything:
+                if k in failed:
+                    lines.append(f"| {name} ({desc}) | {k} | failed: {failed[k][:70]} | | | | |")
+                    continue
+                t, m = med[k]
+                rel_t = f"{t / med[fastest][0]:.2f}" if k in tools else ""
+                rel_m = f"{m / med[leanest][1]:.2f}" if k in tools else ""
+                rel_f = (f"{t / med[main_floor][0]:.2f}" if main_floor and k == "tesmo-convert"
+                         else "")
+                lines.append(f"| {name} ({desc}) | {k} | {t:.1f} | {m:.1f} | {rel_t} | {rel_m} | {rel_f} |")
+            tt, tm = med["tesmo-convert"]
+            v = (f"{name}: time {'ahead' if tt < med[fastest][0] else 'BEHIND'} of fastest peer "
+                 f"{fastest} ({tt:.1f} vs {med[fastest][0]:.1f} ms); memory "
+                 f"{'ahead' if tm < med[leanest][1] else 'BEHIND'} of leanest peer {leanest} "
+                 f"({tm:.1f} vs {med[leanest][1]:.1f} MiB)")
+            if main_floor:
+                ratio = tt / med[main_floor][0]
+                v += f"; {ratio:.2f}x the floor ({main_floor}, {med[main_floor][0]:.1f} ms)"
+                v += " within 1.2x" if ratio <= 1.2 else " NOT within 1.2x"
+            verdicts.append(v)
+            print(f"{name} done", file=sys.stderr)
+    finally:
+        shutil.rmtree(outdir, ignore_errors=True)
+    text = "\n".join(lines + ["", *("- " + v for v in verdicts)]) + "\n"
+    print(text)
+    if args.out:
+        args.out.write_text(text)
+
+
+if __name__ == "__main__":
+    main()
