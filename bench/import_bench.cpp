@@ -33,7 +33,8 @@ std::pair<double, double> Measure(const std::function<void()>& op) {
   op();
   auto t1 = std::chrono::steady_clock::now();
   long peak = StatusKb("VmHWM:");
-  return {std::chrono::duration<double, std::milli>(t1 - t0).count(), static_cast<double>(peak - before) / 1024.0};
+  return {std::chrono::duration<double, std::milli>(t1 - t0).count(),
+          static_cast<double>(peak - before) / 1024.0};
 }
 
 QImage Scene(int w, int h, bool alpha) {
@@ -71,8 +72,8 @@ int main() {
       return 1;
     }
   }
-  std::printf("%-24s %10s | %12s %9s | %12s %9s | %12s %9s\n", "picture", "file MB",
-              "import+half", "peak MB", "import+plain", "peak MB", "full decode", "peak MB");
+  std::printf("%-24s %10s | %12s %9s | %12s %9s | %12s %9s\n", "picture", "file MB", "import+half",
+              "peak MB", "import+plain", "peak MB", "full decode", "peak MB");
   for (const Case& c : cases) {
     const std::string path = c.file.toStdString();
     const bool png = c.format[1] == 'N';
@@ -81,7 +82,8 @@ int main() {
         std::vector<std::uint8_t> bytes;
         tesmo::ReadRegularFile(path, bytes);
         auto staged = tesmo::StagePicture(bytes, png);
-        if (!staged.picture || !staged.picture->Fit(halftone)) std::fprintf(stderr, "import failed\n");
+        if (!staged.picture || !staged.picture->Fit(halftone))
+          std::fprintf(stderr, "import failed\n");
       });
     };
     auto half = import(true);
@@ -91,8 +93,8 @@ int main() {
       if (r.error != tesmo::PictureError::kNone) std::fprintf(stderr, "decode failed\n");
     });
     std::printf("%-24s %10.1f | %9.1f ms %9.1f | %9.1f ms %9.1f | %9.1f ms %9.1f\n", c.label,
-                static_cast<double>(QFileInfo(c.file).size()) / 1048576.0, half.first, half.second, plain.first,
-                plain.second, full.first, full.second);
+                static_cast<double>(QFileInfo(c.file).size()) / 1048576.0, half.first, half.second,
+                plain.first, plain.second, full.first, full.second);
   }
   return 0;
 }

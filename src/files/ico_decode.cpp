@@ -50,7 +50,8 @@ bool Describe(Candidate& c) {
   auto h2 = static_cast<std::int32_t>(Le32(&d[8]));
   std::uint32_t bits = Le16(&d[14]);
   std::uint32_t compression = Le32(&d[16]);
-  if (headerSize < 40 || headerSize > d.size() || w <= 0 || h2 < 2 || compression != 0) return false;
+  if (headerSize < 40 || headerSize > d.size() || w <= 0 || h2 < 2 || compression != 0)
+    return false;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
   if (w > kMaxPictureSide || h2 / 2 > kMaxPictureSide) return false;
   c.width = w;
@@ -162,7 +163,8 @@ class BitmapCollector : public RowSink {
   }
   bool WantsRow(int) const override { return true; }
   void Row(int y, const Colour* px) override {
-    std::copy(px, px + bitmap.width, bitmap.px.begin() + static_cast<std::ptrdiff_t>(y) * bitmap.width);
+    std::copy(px, px + bitmap.width,
+              bitmap.px.begin() + static_cast<std::ptrdiff_t>(y) * bitmap.width);
   }
 };
 

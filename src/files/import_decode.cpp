@@ -100,8 +100,7 @@ Kind Sniff(std::span<const std::uint8_t> d) {
 }
 
 bool WithinWhole(std::int64_t w, std::int64_t h) {
-  return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide &&
-         w * h <= kMaxWholePixels;
+  return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxWholePixels;
 }
 
 // Checks what a BMP's header claims before anything is allocated, and makes
@@ -135,7 +134,8 @@ bool PrepareBmp(std::span<const std::uint8_t> d, QByteArray& data, bool& compres
   if (!compressed) {
     const std::int64_t stride = ((w * bits + 31) / 32) * 4;
     const std::int64_t need = static_cast<std::int64_t>(pixelsAt) + stride * h;
-    if (need > static_cast<std::int64_t>(data.size()) && need <= kMaxPictureFileBytes + 4 * kMaxWholePixels)
+    if (need > static_cast<std::int64_t>(data.size()) &&
+        need <= kMaxPictureFileBytes + 4 * kMaxWholePixels)
       data.append(QByteArray(static_cast<qsizetype>(need - data.size()), '\0'));
   }
   return true;
@@ -186,7 +186,8 @@ Outcome DecodeWithQt(std::span<const std::uint8_t> d, Kind kind, RowSink& sink) 
     if (!sink.WantsRow(y)) continue;
     const auto* p = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     for (int x = 0; x < image.width(); ++x)
-      row[static_cast<std::size_t>(x)] = OverBackground(qRed(p[x]), qGreen(p[x]), qBlue(p[x]), qAlpha(p[x]));
+      row[static_cast<std::size_t>(x)] =
+          OverBackground(qRed(p[x]), qGreen(p[x]), qBlue(p[x]), qAlpha(p[x]));
     sink.Row(y, row.data());
   }
   return Outcome::kOk;

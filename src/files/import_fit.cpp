@@ -27,8 +27,8 @@ Crop CropFor(int width, int height) {
 
 int PlainSourceIndex(int side, int originTwice, int i) {
   // Centre of cell i: originTwice/2 + (2i+1)·side/64, all over a common 64.
-  std::int64_t num = 32 * static_cast<std::int64_t>(originTwice) +
-                     static_cast<std::int64_t>(2 * i + 1) * side;
+  std::int64_t num =
+      32 * static_cast<std::int64_t>(originTwice) + static_cast<std::int64_t>(2 * i + 1) * side;
   return static_cast<int>(num / 64);  // num >= 0: division is the floor
 }
 
@@ -116,7 +116,9 @@ void SquareFitter::AddRow(int y, const Colour* row) {
   }
 }
 
-Image32 SquareFitter::Plain() const { return plain_; }
+Image32 SquareFitter::Plain() const {
+  return plain_;
+}
 
 Image32 SquareFitter::Halftone() const {
   Image32 out;

@@ -61,14 +61,14 @@ class SquareFitter {
   void AddRow(int y, const Colour* row);
 
   const Crop& crop() const { return crop_; }
-  Image32 Plain() const;     // meaningful only with scale 1
+  Image32 Plain() const;  // meaningful only with scale 1
   Image32 Halftone() const;
 
  private:
   struct Weight {
-    int pixel;         // incoming pixel index along the axis
-    int cell;          // icon pixel index 0..31
-    std::uint64_t w;   // overlap length in the axis' units
+    int pixel;        // incoming pixel index along the axis
+    int cell;         // icon pixel index 0..31
+    std::uint64_t w;  // overlap length in the axis' units
   };
   static std::vector<Weight> AxisWeights(int pixels, int unitsPerPixel, std::int64_t originUnits,
                                          std::int64_t extentUnits);
@@ -78,10 +78,10 @@ class SquareFitter {
   Crop crop_;
   std::uint64_t extent_ = 1;  // the square's side in halftone units (per axis)
   int plainX_[kIconSize]{}, plainY_[kIconSize]{};
-  std::vector<Weight> colWeights_;                 // sorted by pixel
-  std::vector<std::vector<Weight>> rowWeights_;    // per incoming row: its cells
-  std::vector<std::uint64_t> acc_;                 // 32×32×3 sums
-  std::vector<std::uint64_t> rowAcc_;              // 32×3 sums of the current row
+  std::vector<Weight> colWeights_;               // sorted by pixel
+  std::vector<std::vector<Weight>> rowWeights_;  // per incoming row: its cells
+  std::vector<std::uint64_t> acc_;               // 32×32×3 sums
+  std::vector<std::uint64_t> rowAcc_;            // 32×3 sums of the current row
   Image32 plain_ = Image32::Filled(kWhite);
 };
 

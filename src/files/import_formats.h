@@ -30,7 +30,9 @@ Outcome DecodeJpeg(std::span<const std::uint8_t> bytes, RowSink& sink, int shrin
 bool JpegSize(std::span<const std::uint8_t> bytes, int& width, int& height);
 Outcome DecodeIco(std::span<const std::uint8_t> bytes, RowSink& sink);
 
-inline std::uint32_t Le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
+inline std::uint32_t Le16(const std::uint8_t* p) {
+  return p[0] | (p[1] << 8);
+}
 inline std::uint32_t Le32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);

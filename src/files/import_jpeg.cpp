@@ -47,7 +47,8 @@ void Convert(JpegJob& job) {
       // Adobe's inverted CMYK, as Photoshop writes it.
       const std::uint8_t* q = p + 4 * static_cast<std::size_t>(x);
       int k = q[3];
-      job.out[static_cast<std::size_t>(x)] = MakeColour(k * q[0] / 255, k * q[1] / 255, k * q[2] / 255);
+      job.out[static_cast<std::size_t>(x)] =
+          MakeColour(k * q[0] / 255, k * q[1] / 255, k * q[2] / 255);
     } else {
       const std::uint8_t* q = p + 3 * static_cast<std::size_t>(x);
       job.out[static_cast<std::size_t>(x)] = MakeColour(q[0], q[1], q[2]);
@@ -82,7 +83,8 @@ Outcome Run(JpegJob& job, std::span<const std::uint8_t> bytes, RowSink& sink, in
   job.height = static_cast<int>(job.ci.output_height);
   if (!sink.Begin(job.width, job.height)) return Outcome::kTooLarge;
   job.begun = true;
-  job.row.resize(static_cast<std::size_t>(job.width) * static_cast<std::size_t>(job.ci.output_components));
+  job.row.resize(static_cast<std::size_t>(job.width) *
+                 static_cast<std::size_t>(job.ci.output_components));
   job.out.resize(static_cast<std::size_t>(job.width));
   JSAMPROW rows[1] = {job.row.data()};
   while (static_cast<int>(job.ci.output_scanline) < job.height) {

@@ -33,8 +33,10 @@ QString PathFromLocalBytes(const QByteArray& bytes) {
     }
     bool valid = len > 0 && i + len <= n;
     for (int k = 1; valid && k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) valid = false;
-      else cp = (cp << 6) | (p[i + k] & 0x3F);
+      if ((p[i + k] & 0xC0) != 0x80)
+        valid = false;
+      else
+        cp = (cp << 6) | (p[i + k] & 0x3F);
     }
     if (valid && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) valid = false;
     if (!valid) {
@@ -130,7 +132,9 @@ bool HasAcceptedExtension(const QString& path) {
   return kAccepted.contains(path.right(4));  // QStringList::contains is case-sensitive
 }
 
-QString CommandLineText(const QStringList& args) { return args.join(QLatin1Char(' ')); }
+QString CommandLineText(const QStringList& args) {
+  return args.join(QLatin1Char(' '));
+}
 
 QString RemoveQuotes(const QString& text) {
   QString out = text;
@@ -161,8 +165,7 @@ void OpenDroppedFile(CommonDialog& dialog, Editor& editor, Document& doc,
   OpenIfPicture(dialog, editor, doc, path);
 }
 
-void OpenDroppedFile(CommonDialog& dialog, Editor& editor, Document& doc,
-                     const QList<QUrl>& urls) {
+void OpenDroppedFile(CommonDialog& dialog, Editor& editor, Document& doc, const QList<QUrl>& urls) {
   if (urls.isEmpty()) return;
   const QString path = LocalPathFromUrl(urls.first());
   if (path.isEmpty()) return;
@@ -185,7 +188,8 @@ void ShowOpenDialog(CommonDialog& dialog, Editor& editor, Document& doc) {
 namespace {
 
 void ShowUnreadable(CommonDialog& dialog, const Document& doc) {
-  dialog.MsgBox(QStringLiteral("読み込めません"), MsgButtons::kOk, MsgIcon::kWarning, doc.Caption());
+  dialog.MsgBox(QStringLiteral("読み込めません"), MsgButtons::kOk, MsgIcon::kWarning,
+                doc.Caption());
 }
 
 // Names the document after the picture, asks how to stretch, and writes the
@@ -195,10 +199,10 @@ bool FitPicture(CommonDialog& dialog, Editor& editor, Document& doc, const QStri
                 const StagedPicture& picture) {
   doc.DocTitle = PictureTitle(path);
   dialog.FileName = path;
-  const int answer = dialog.MsgBox(
-      QStringLiteral("綺麗な伸縮で読み込みますか?") + QStringLiteral("\r\n") +
-          QStringLiteral("[いいえ]の場合、そのまま伸縮して読み込みます"),
-      MsgButtons::kYesNo, MsgIcon::kNone, QStringLiteral("画像読込"));
+  const int answer =
+      dialog.MsgBox(QStringLiteral("綺麗な伸縮で読み込みますか?") + QStringLiteral("\r\n") +
+                        QStringLiteral("[いいえ]の場合、そのまま伸縮して読み込みます"),
+                    MsgButtons::kYesNo, MsgIcon::kNone, QStringLiteral("画像読込"));
   std::optional<Image32> fitted = picture.Fit(answer == kMsgYes);
   if (!fitted) {
     editor.ReplacePicture(Image32::Filled(kWhite));
@@ -221,8 +225,8 @@ void LoadPictureFile(CommonDialog& dialog, Editor& editor, Document& doc, const 
     StageResult staged = StagePicture(bytes, asPng);
     bytes = {};
     if (staged.error == PictureError::kPngRejected) {
-      dialog.MsgBox(doc.Caption() + QStringLiteral(" では読み込めないファイルです"), MsgButtons::kOk,
-                    MsgIcon::kWarning, doc.Caption());
+      dialog.MsgBox(doc.Caption() + QStringLiteral(" では読み込めないファイルです"),
+                    MsgButtons::kOk, MsgIcon::kWarning, doc.Caption());
       return;
     }
     if (staged.error != PictureError::kNone || !staged.picture) {

@@ -40,7 +40,9 @@ void ReadData(png_structp png, png_bytep dst, png_size_t n) {
 }
 
 void Warning(png_structp, png_const_charp) {}
-[[noreturn]] void Error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void Error(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
 
 void Deliver(PngJob& job, RowSink& sink, int y, const std::uint8_t* rgba) {
   for (int x = 0; x < job.width; ++x) {

@@ -55,10 +55,10 @@ TEST(ImportCommands, ExtensionTable) {
     bool accepted;
   };
   const Case cases[] = {
-      {"photo.jpeg", false}, {"Pic.Png", false}, {"a.PNG", true},  {"b.GIF", true},
-      {"c.bmp", true},       {"c.BMP", true},    {"d.jpg", true},  {"d.JPG", true},
-      {"e.ico", true},       {"e.ICO", true},    {"f.gif", true},  {"g.png", true},
-      {"h.Jpg", false},      {"png", false},     {".png", true},   {"x.png ", false},
+      {"photo.jpeg", false}, {"Pic.Png", false}, {"a.PNG", true}, {"b.GIF", true},
+      {"c.bmp", true},       {"c.BMP", true},    {"d.jpg", true}, {"d.JPG", true},
+      {"e.ico", true},       {"e.ICO", true},    {"f.gif", true}, {"g.png", true},
+      {"h.Jpg", false},      {"png", false},     {".png", true},  {"x.png ", false},
       {"", false},           {"a.tiff", false},
   };
   for (const Case& c : cases)
@@ -88,9 +88,10 @@ TEST(ImportCommands, TitleIsTheNameAfterTheLastSeparator) {
 }
 
 TEST(ImportCommands, PathsKeepEveryByte) {
-  const QByteArray cases[] = {QByteArray("/tmp/plain.png"), QByteArray("/tmp/\xe7\x94\xbb.png"),
-                              QByteArray("/tmp/a\xff\xfe.png"), QByteArray("\xc0\xaf\xed\xa0\x80"),
-                              QByteArray("\xf0\x9f\x98\x80\x80"), QByteArray("\xe7\x94")};
+  const QByteArray cases[] = {
+      QByteArray("/tmp/plain.png"),       QByteArray("/tmp/\xe7\x94\xbb.png"),
+      QByteArray("/tmp/a\xff\xfe.png"),   QByteArray("\xc0\xaf\xed\xa0\x80"),
+      QByteArray("\xf0\x9f\x98\x80\x80"), QByteArray("\xe7\x94")};
   for (const QByteArray& bytes : cases) {
     QString s = PathFromLocalBytes(bytes);
     EXPECT_EQ(LocalBytesFromPath(s), bytes) << bytes.toHex().constData();
@@ -190,7 +191,8 @@ TEST_F(ImportFiles, NonUtf8NameOpens) {
                        "\r\nfile:///elsewhere.png\r\n";
   OpenDroppedFile(s.dialog, s.editor, s.doc, uriList);
   // The same name on the command line, as the system hands it over.
-  OpenCommandLineFile(s.dialog, s.editor, s.doc, {PathFromLocalBytes(QByteArray::fromStdString(raw))});
+  OpenCommandLineFile(s.dialog, s.editor, s.doc,
+                      {PathFromLocalBytes(QByteArray::fromStdString(raw))});
   unlink(raw.c_str());  // QTemporaryDir cannot remove a name it cannot spell
   ASSERT_EQ(s.dialog.messages.size(), 2u);
   EXPECT_EQ(s.dialog.FileName, path);
@@ -201,7 +203,8 @@ TEST_F(ImportFiles, OurOwnIconOpensPixelForPixel) {
   Image32 art;
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x)
-      art.set(x, y, (x + 2 * y) % 5 == 0 ? kStartBackground : MakeColour(x * 8, y * 8, (x ^ y) * 4));
+      art.set(x, y,
+              (x + 2 * y) % 5 == 0 ? kStartBackground : MakeColour(x * 8, y * 8, (x ^ y) * 4));
   IconFileImage file{};
   ASSERT_TRUE(BuildIconFile(art, kStartBackground, file));
   WriteBytes(Path("mine.ico"), {file.begin(), file.end()});
@@ -226,12 +229,13 @@ TEST_F(ImportFiles, TransparentGifAndIconAreasStayTransparentWhenSaved) {
   EXPECT_EQ(planes.MaskBits[0], 0xFF);  // bottom row, columns 0..7: transparent
   EXPECT_EQ(planes.MaskBits[3], 0x00);  // columns 24..31: opaque blue
   // An icon whose image carries alpha: the partly transparent pixel is blended.
-  std::vector<std::uint8_t> ico = {0, 0, 1, 0, 1, 0, 1, 1, 0, 0, 1, 0, 32, 0, 48, 0, 0, 0, 22, 0, 0, 0};
+  std::vector<std::uint8_t> ico = {0, 0,  1, 0,  1, 0, 1, 1,  0, 0, 1,
+                                   0, 32, 0, 48, 0, 0, 0, 22, 0, 0, 0};
   std::vector<std::uint8_t> head = {40, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 32, 0};
   head.resize(40, 0);
   ico.insert(ico.end(), head.begin(), head.end());
   for (int v : {0, 0, 255, 128}) ico.push_back(static_cast<std::uint8_t>(v));  // red at half alpha
-  ico.insert(ico.end(), 4, 0);                               // mask row
+  ico.insert(ico.end(), 4, 0);                                                 // mask row
   DecodeResult r = DecodePicture(ico, false);
   ASSERT_EQ(r.error, PictureError::kNone);
   EXPECT_EQ(r.bitmap.at(0, 0), OverBackground(255, 0, 0, 128));
@@ -317,7 +321,7 @@ TEST_F(ImportFiles, BadFileCorpus) {
     ASSERT_EQ(s.dialog.messages.size(), 1u);
     const auto& m = s.dialog.messages[0];
     EXPECT_EQ(m.text, c.expect == Expect::kPngMessage ? caption + " では読み込めないファイルです"
-                                                       : QStringLiteral("読み込めません"));
+                                                      : QStringLiteral("読み込めません"));
     EXPECT_EQ(m.icon, MsgIcon::kWarning);
     EXPECT_EQ(m.title, caption);
     EXPECT_EQ(m.buttons, MsgButtons::kOk);

@@ -1,7 +1,7 @@
 // The fitting of a picture's centred square into 32×32.
-#include <gtest/gtest.h>
-
 #include "files/import_fit.h"
+
+#include <gtest/gtest.h>
 
 namespace tesmo {
 namespace {
@@ -15,9 +15,9 @@ TEST(ImportFit, CropValues) {
     int y0;
   };
   const Case cases[] = {
-      {100, 50, 50, 25.0, 25, 0},  {50, 101, 50, 0.0, 0, 26}, {50, 103, 50, 0.0, 0, 26},
-      {101, 50, 50, 25.5, 26, 0},  {103, 50, 50, 26.5, 26, 0}, {64, 64, 64, 0.0, 0, 0},
-      {50, 105, 50, 0.0, 0, 28},   {1, 1, 1, 0.0, 0, 0},
+      {100, 50, 50, 25.0, 25, 0}, {50, 101, 50, 0.0, 0, 26},  {50, 103, 50, 0.0, 0, 26},
+      {101, 50, 50, 25.5, 26, 0}, {103, 50, 50, 26.5, 26, 0}, {64, 64, 64, 0.0, 0, 0},
+      {50, 105, 50, 0.0, 0, 28},  {1, 1, 1, 0.0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
@@ -33,12 +33,12 @@ TEST(ImportFit, PlainPicksThePixelUnderEachCellCentre) {
   // Centre of cell i: origin + (i + ½)·S/32, floored; an exact edge takes the pixel after it.
   EXPECT_EQ(PlainSourceIndex(32, 0, 0), 0);
   EXPECT_EQ(PlainSourceIndex(32, 0, 31), 31);
-  EXPECT_EQ(PlainSourceIndex(64, 0, 0), 1);    // centre 1.0: on the edge, pixel 1
-  EXPECT_EQ(PlainSourceIndex(64, 0, 31), 63);  // centre 63.0
-  EXPECT_EQ(PlainSourceIndex(50, 50, 0), 25);  // 25 + 0.78
-  EXPECT_EQ(PlainSourceIndex(50, 51, 0), 26);  // 25.5 + 0.78 = 26.28
-  EXPECT_EQ(PlainSourceIndex(50, 51, 31), 74); // 25.5 + 49.22 = 74.72
-  EXPECT_EQ(PlainSourceIndex(4, 0, 7), 0);     // enlarging: 8 cells per pixel
+  EXPECT_EQ(PlainSourceIndex(64, 0, 0), 1);     // centre 1.0: on the edge, pixel 1
+  EXPECT_EQ(PlainSourceIndex(64, 0, 31), 63);   // centre 63.0
+  EXPECT_EQ(PlainSourceIndex(50, 50, 0), 25);   // 25 + 0.78
+  EXPECT_EQ(PlainSourceIndex(50, 51, 0), 26);   // 25.5 + 0.78 = 26.28
+  EXPECT_EQ(PlainSourceIndex(50, 51, 31), 74);  // 25.5 + 49.22 = 74.72
+  EXPECT_EQ(PlainSourceIndex(4, 0, 7), 0);      // enlarging: 8 cells per pixel
   EXPECT_EQ(PlainSourceIndex(4, 0, 8), 1);
 }
 
@@ -104,7 +104,8 @@ TEST(ImportFit, SmallerThanTheIconIsEnlarged) {
     Image32 out = FitPicture(b, halftone);
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x)
-        ASSERT_EQ(out.at(x, y), MakeColour(x / 8, 1 + y / 8, 0)) << halftone << " " << x << "," << y;
+        ASSERT_EQ(out.at(x, y), MakeColour(x / 8, 1 + y / 8, 0))
+            << halftone << " " << x << "," << y;
   }
 }
 
