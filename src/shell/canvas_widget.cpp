@@ -360,10 +360,9 @@ void CanvasWidget::dragEnterEvent(QDragEnterEvent* e) {
 }
 
 void CanvasWidget::dropEvent(QDropEvent* e) {
-  const QList<QUrl> urls = e->mimeData()->urls();
-  if (urls.isEmpty()) return;
+  if (!e->mimeData()->hasUrls()) return;
   e->acceptProposedAction();
-  if (urls.first().isLocalFile() && onFileDropped) onFileDropped(urls.first().toLocalFile());
+  if (onFilesDropped) onFilesDropped(e->mimeData());
 }
 
 }  // namespace tesmo

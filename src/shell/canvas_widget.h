@@ -5,6 +5,7 @@
 // and the floating block's press and drag-overs.
 
 #include <QImage>
+#include <QMimeData>
 #include <QRect>
 #include <QRegion>
 #include <QWidget>
@@ -26,7 +27,7 @@ class CanvasWidget : public QWidget {
   // SyncWithEditor. Without it the canvas syncs itself.
   std::function<void()> afterEvent;
   // Files dropped on the canvas.
-  std::function<void(const QString& path)> onFileDropped;
+  std::function<void(const QMimeData* data)> onFilesDropped;
 
   // Repaints what the last core calls changed: the canvas damage and every
   // overlay that moved, appeared, disappeared or changed.

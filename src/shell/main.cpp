@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/picture_import.h"
 #include "shell/main_window.h"
 #include "tesmo/version.h"
 
@@ -31,8 +32,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   QApplication app(argc, argv);
-  // TODO(lead): CommandLineText(args) from files/picture_import.h, once it lands.
-  const QString commandLine = app.arguments().mid(1).join(QLatin1Char(' '));
+  const QString commandLine = tesmo::CommandLineText(app.arguments().mid(1));
   tesmo::MainWindow window(commandLine);
   window.show();
   return app.exec();

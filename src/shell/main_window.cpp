@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include "files/link_mode.h"
+#include "files/picture_import.h"
 #include "files/save_new.h"
 #include "platform/qt_dialog.h"
 #include "tesmo/version.h"
@@ -258,7 +259,7 @@ void MainWindow::BuildLayout() {
   canvas_->setObjectName(QStringLiteral("Picture1"));
   canvas_->setGeometry(206, 170, 386, 386);
   canvas_->afterEvent = [this] { RefreshViews(); };
-  canvas_->onFileDropped = [this](const QString& path) { OpenDroppedFile(path); };
+  canvas_->onFilesDropped = [this](const QMimeData* m) { OpenDroppedFiles(m); };
 }
 
 void MainWindow::StartUp() {
@@ -289,8 +290,9 @@ void MainWindow::StartUp() {
     labelLnk_->show();
     return;
   }
-  // TODO(lead): OpenCommandLineFile — OpenIfPicture(...) from files/picture_import.h,
-  // which removes the double quotes and opens the picture if it qualifies.
+  // Anything else names a picture: quotes removed, opened if it qualifies.
+  OpenIfPicture(*dialog_, editor_, doc_, RemoveQuotes(commandLine_));
+  RefreshViews();
 }
 
 void MainWindow::InitPalette() {
@@ -355,7 +357,7 @@ void MainWindow::ToolbarClick(int index) {
     case 10:
       editor_.ToolbarPrologue(index);
       RefreshViews();
-      // TODO(lead): ShowOpenDialog from files/picture_import.h.
+      ShowOpenDialog(*dialog_, editor_, doc_);
       break;
     case 11:
       editor_.ToolbarPrologue(index);
@@ -447,9 +449,15 @@ bool MainWindow::KeyDown(int keyCode, int shift) {
   return handled;
 }
 
-void MainWindow::OpenDroppedFile(const QString& path) {
-  if (path.isEmpty()) return;
-  // TODO(lead): OpenIfPicture(path) from files/picture_import.h; then RefreshViews().
+void MainWindow::OpenDroppedFiles(const QMimeData* mime) {
+  if (mime == nullptr) return;
+  // The raw URI list keeps file names that are not UTF-8 as they are.
+  const QString uriList = QStringLiteral("text/uri-list");
+  if (mime->hasFormat(uriList)) {
+    OpenDroppedFile(*dialog_, editor_, doc_, mime->data(uriList));
+  } else {
+    OpenDroppedFile(*dialog_, editor_, doc_, mime->urls());
+  }
   RefreshViews();
 }
 
@@ -514,10 +522,9 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* e) {
 }
 
 void MainWindow::dropEvent(QDropEvent* e) {
-  const QList<QUrl> urls = e->mimeData()->urls();
-  if (urls.isEmpty()) return;
+  if (!e->mimeData()->hasUrls()) return;
   e->acceptProposedAction();
-  if (urls.first().isLocalFile()) OpenDroppedFile(urls.first().toLocalFile());
+  OpenDroppedFiles(e->mimeData());
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {

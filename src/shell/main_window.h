@@ -4,6 +4,7 @@
 // core and the files layer, and shows what they hold.
 
 #include <QLabel>
+#include <QMimeData>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -73,8 +74,8 @@ class MainWindow : public QWidget, public EditorHost {
   void HideHighlight();
   // A key seen by the window before any control; true if it was one of ours.
   bool KeyDown(int keyCode, int shift);
-  // The first file of a drop on the window, the canvas or its shadow.
-  void OpenDroppedFile(const QString& path);
+  // A drop on the window, the canvas or its shadow: its first file is opened.
+  void OpenDroppedFiles(const QMimeData* mime);
   // Brings every view up to date with the core: canvas, actual size, swatches,
   // readout, marker and caption.
   void RefreshViews();

@@ -1,7 +1,10 @@
 // The window as a user meets it (offscreen): start-up state, palette and
 // colour choosers, hover highlight, toolbar and tool buttons, keys, paste error.
 
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QFontInfo>
+#include <QMimeData>
 #include <QLabel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -501,6 +504,35 @@ class WindowTest : public QObject {
     Press(w_.get(), QPointF(100, 300));
     QVERIFY(!w_->editor().IsFloating());
     QCOMPARE(w_->editor().picture().at(1, 1), 0x000000FFu);
+  }
+
+  void filesReachTheirCommands() {
+    QTemporaryDir dir;
+    QImage red(32, 32, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    const QString pic = dir.filePath(QStringLiteral("red.png"));
+    QVERIFY(red.save(pic));
+    // Dropped on the canvas: opened, the caption names it.
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(pic)});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(C("Picture1"), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(C("Picture1"), &drop);
+    QCOMPARE(w_->editor().picture().at(5, 5), 0x000000FFu);
+    QVERIFY(w_->windowTitle().startsWith(QStringLiteral("red")));
+    QCOMPARE(Rgb(Shot(C("Picture2")), 5, 5), 0xFF0000u);
+    // Save through the toolbar: the scripted dialog names the file.
+    const QString ico = dir.filePath(QStringLiteral("out.ico"));
+    dlg_->fileAnswers.push_back(ico);
+    Click(C("CommandOption9"));
+    QCOMPARE(QFileInfo(ico).size(), qint64(4286));
+    QCOMPARE(w_->windowTitle(), QStringLiteral("out.ico - Tesmo[purlo softZelvo]"));
+    // A picture named on the command line opens at start-up.
+    Open(QStringLiteral("\"") + pic + QStringLiteral("\""));
+    QCOMPARE(w_->editor().picture().at(0, 0), 0x000000FFu);
+    QCOMPARE(Rgb(Shot(C("Picture1")), 6, 6), 0xFF0000u);
   }
 
   void linkModeNotice() {
