@@ -1,6 +1,7 @@
 #include "convert/batch.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -8,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 #include "editor/transform.h"
@@ -136,7 +139,14 @@ std::string ConvertJob(const Job& job, const Options& options) {
   }
   Image32 icon;
   std::string reason;
-  if (!MakeIcon(job.picture, options, icon, reason)) return kProgram + job.picture + ": " + reason;
+  try {
+    if (!MakeIcon(job.picture, options, icon, reason))
+      return kProgram + job.picture + ": " + reason;
+  } catch (const std::bad_alloc&) {
+    return kProgram + job.picture + ": not enough memory to read it";
+  } catch (const std::exception& e) {
+    return kProgram + job.picture + ": " + e.what();
+  }
   std::string error;
   if (!WriteIconFile(job.output, icon, options.background, &error))
     return kProgram + job.picture + ": cannot write " + job.output + ": " + error;
