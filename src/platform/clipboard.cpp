@@ -49,9 +49,9 @@ ClipboardPicture FromImage(const QImage& image, int maxSide) {
 
 // Encoded picture formats, the lossless ones first.
 QStringList EncodedFormats(const QMimeData* data) {
-  QStringList preferred = {QStringLiteral("image/png"), QStringLiteral("image/bmp"),
+  QStringList preferred = {QStringLiteral("image/png"),   QStringLiteral("image/bmp"),
                            QStringLiteral("image/x-bmp"), QStringLiteral("image/x-MS-bmp"),
-                           QStringLiteral("image/gif"), QStringLiteral("image/jpeg")};
+                           QStringLiteral("image/gif"),   QStringLiteral("image/jpeg")};
   QStringList found;
   const QStringList offered = data->formats();
   for (const QString& f : preferred) {

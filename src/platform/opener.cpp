@@ -4,6 +4,8 @@
 
 namespace tesmo {
 
-bool DesktopOpener::Open(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool DesktopOpener::Open(const QUrl& url) {
+  return QDesktopServices::openUrl(url);
+}
 
 }  // namespace tesmo

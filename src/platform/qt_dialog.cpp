@@ -28,9 +28,8 @@ QString ToQtFilter(const QString& filter) {
 
 bool QtDialog::Show(Kind kind, QString& path, std::uint32_t& colour) {
   if (kind == Kind::kColor) {
-    const QColor start = (Flags & kFlagColorStartFromColor)
-                             ? QColor::fromRgb(ToArgb(colour))
-                             : QColor(Qt::white);
+    const QColor start =
+        (Flags & kFlagColorStartFromColor) ? QColor::fromRgb(ToArgb(colour)) : QColor(Qt::white);
     const QColor chosen = QColorDialog::getColor(start, parent_);
     if (!chosen.isValid()) return false;
     colour = FromArgb(chosen.rgb());
@@ -50,8 +49,7 @@ bool QtDialog::Show(Kind kind, QString& path, std::uint32_t& colour) {
   return true;
 }
 
-int QtDialog::MsgBox(const QString& text, MsgButtons buttons, MsgIcon icon,
-                     const QString& title) {
+int QtDialog::MsgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title) {
   QString shown = text;
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   QMessageBox::StandardButtons set = QMessageBox::Ok;

@@ -20,8 +20,7 @@ class QtDialog : public CommonDialog {
   explicit QtDialog(QWidget* parent = nullptr) : parent_(parent) {}
   void setParent(QWidget* parent) { parent_ = parent; }
 
-  int MsgBox(const QString& text, MsgButtons buttons, MsgIcon icon,
-             const QString& title) override;
+  int MsgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title) override;
 
  protected:
   bool Show(Kind kind, QString& path, std::uint32_t& colour) override;

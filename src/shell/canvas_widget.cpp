@@ -22,14 +22,18 @@ constexpr QRgb kBlockGrid = ToArgb(kGridColour);
 constexpr QRgb kFrameColour = ToArgb(0x00000000);
 const QRect kDrawingArea(0, 0, kCanvasSize, kCanvasSize);
 
-QRect ToQRect(const CanvasRect& r) { return QRect(r.left, r.top, r.width, r.height); }
+QRect ToQRect(const CanvasRect& r) {
+  return QRect(r.left, r.top, r.width, r.height);
+}
 
 // Dash-dot: a dash of 6, a gap of 2, a dot, a gap of 2.
 bool DashDotOn(int i) {
   const int k = i % 11;
   return k < 6 || k == 8;
 }
-bool DotOn(int i) { return i % 2 == 0; }
+bool DotOn(int i) {
+  return i % 2 == 0;
+}
 
 void Invert(QImage& img, const QRect& clip, int x, int y) {
   if (!clip.contains(x, y)) return;

@@ -6,7 +6,9 @@
 namespace tesmo {
 
 namespace {
-QColor Qc(Colour c) { return QColor::fromRgb(ToArgb(c)); }
+QColor Qc(Colour c) {
+  return QColor::fromRgb(ToArgb(c));
+}
 }  // namespace
 
 void DrawSunkenFrame(QPainter& p, const QRect& r, int width) {

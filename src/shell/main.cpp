@@ -13,12 +13,11 @@ int main(int argc, char** argv) {
   // Two exact single arguments answer without opening a window (and without a
   // display); anything else is the command-line text of the editor.
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("Tesmo %s\n",
-                tesmo::BannerText(tesmo::kVersionMajor, tesmo::kVersionMinor)
-                    .trimmed()
-                    .mid(5)
-                    .toUtf8()
-                    .constData());
+    std::printf("Tesmo %s\n", tesmo::BannerText(tesmo::kVersionMajor, tesmo::kVersionMinor)
+                                  .trimmed()
+                                  .mid(5)
+                                  .toUtf8()
+                                  .constData());
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {

@@ -37,7 +37,9 @@ constexpr Colour kMarkerColour = 0x00808000;
 constexpr Colour kHighlightColour = 0x0080FFFF;
 const QString kLinkFontName = QStringLiteral("ＭＳ Ｐゴシック");
 
-QColor Qc(Colour c) { return QColor::fromRgb(ToArgb(c)); }
+QColor Qc(Colour c) {
+  return QColor::fromRgb(ToArgb(c));
+}
 
 // The banner keeps its trailing spaces: the text ends five spaces short of the
 // right edge, as its caption says (a plain label would align the last glyph).
@@ -63,14 +65,23 @@ struct ToolbarEntry {
   const char* tip;
 };
 constexpr ToolbarEntry kToolbar[] = {
-    {11, 0, "新規"},          {10, 48, "開く"},     {9, 96, "保存"},
-    {3, 144, "元に戻す"},     {4, 192, "切り取り"}, {5, 240, "コピー"},
-    {6, 288, "貼り付け"},     {12, 336, "回転"},    {13, 384, "左右反転"},
-    {14, 432, "上下反転"},    {2, 696, "purlo soft♪ホームページへアクセスします"},
+    {11, 0, "新規"},
+    {10, 48, "開く"},
+    {9, 96, "保存"},
+    {3, 144, "元に戻す"},
+    {4, 192, "切り取り"},
+    {5, 240, "コピー"},
+    {6, 288, "貼り付け"},
+    {12, 336, "回転"},
+    {13, 384, "左右反転"},
+    {14, 432, "上下反転"},
+    {2, 696, "purlo soft♪ホームページへアクセスします"},
     {1, 744, "説明書"},
 };
 
-QPoint ToolButtonPlace(int k) { return QPoint(8 + 40 * (k / 2), k % 2 == 0 ? 72 : 112); }
+QPoint ToolButtonPlace(int k) {
+  return QPoint(8 + 40 * (k / 2), k % 2 == 0 ? 72 : 112);
+}
 
 }  // namespace
 
@@ -79,9 +90,9 @@ QString BannerText(int major, int minor) {
 }
 
 void InstallFontSubstitutions() {
-  QFont::insertSubstitutions(kLinkFontName, {QStringLiteral("IPAPGothic"),
-                                             QStringLiteral("IPA Pゴシック"),
-                                             QStringLiteral("Noto Sans CJK JP")});
+  QFont::insertSubstitutions(kLinkFontName,
+                             {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"),
+                              QStringLiteral("Noto Sans CJK JP")});
 }
 
 MainWindow::MainWindow(const QString& commandLineText, const ShellServices& services)
@@ -134,7 +145,9 @@ MainWindow::MainWindow(const QString& commandLineText, const ShellServices& serv
   StartUp();
 }
 
-MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+MainWindow::~MainWindow() {
+  qApp->removeEventFilter(this);
+}
 
 QLabel* MainWindow::AddCaption(const QString& name, const QString& text, int x, int y) {
   auto* l = new QLabel(text, this);
@@ -207,9 +220,8 @@ void MainWindow::BuildLayout() {
   shadow->setGeometry(214, 178, 386, 386);
 
   for (int i = 0; i < 2; ++i) {
-    labelPos_[static_cast<std::size_t>(i)] =
-        AddCaption(QStringLiteral("LabelPos%1").arg(i), QStringLiteral("-"), i == 0 ? 144 : 168,
-                   168);
+    labelPos_[static_cast<std::size_t>(i)] = AddCaption(
+        QStringLiteral("LabelPos%1").arg(i), QStringLiteral("-"), i == 0 ? 144 : 168, 168);
   }
 
   // Toolbar and tool buttons.
@@ -218,8 +230,8 @@ void MainWindow::BuildLayout() {
   hidden->setGeometry(168, 72, 72, 32);
   hidden->hide();
   for (const ToolbarEntry& t : kToolbar) {
-    auto* b = new ImageButton(this, QStringLiteral(":/buttons/cmd%1.png").arg(t.index, 2, 10,
-                                                                              QLatin1Char('0')));
+    auto* b = new ImageButton(
+        this, QStringLiteral(":/buttons/cmd%1.png").arg(t.index, 2, 10, QLatin1Char('0')));
     b->setObjectName(QStringLiteral("CommandOption%1").arg(t.index));
     b->setGeometry(t.left, 16, 48, 48);
     b->setToolTip(QString::fromUtf8(t.tip));
@@ -308,8 +320,12 @@ QWidget* MainWindow::control(const QString& name) const {
   return findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
 }
 
-bool MainWindow::highlightVisible() const { return !shapeCMask_->isHidden(); }
-QRect MainWindow::highlightRect() const { return shapeCMask_->geometry(); }
+bool MainWindow::highlightVisible() const {
+  return !shapeCMask_->isHidden();
+}
+QRect MainWindow::highlightRect() const {
+  return shapeCMask_->geometry();
+}
 
 void MainWindow::RefreshViews() {
   canvas_->SyncWithEditor();
@@ -463,9 +479,13 @@ void MainWindow::OpenDroppedFiles(const QMimeData* mime) {
 
 // ---------------------------------------------------------------- core host
 
-void MainWindow::PutClipboard(const Bitmap& picture) { clipboard_->PutPicture(picture); }
+void MainWindow::PutClipboard(const Bitmap& picture) {
+  clipboard_->PutPicture(picture);
+}
 
-ClipboardPicture MainWindow::TakeClipboard() { return clipboard_->TakePicture(); }
+ClipboardPicture MainWindow::TakeClipboard() {
+  return clipboard_->TakePicture();
+}
 
 void MainWindow::ShowPasteError() {
   dialog_->MsgBox(kPasteErrorText, MsgButtons::kOk, MsgIcon::kWarning, windowTitle());

@@ -26,9 +26,8 @@ QString BannerText(int major, int minor);
 
 // The 16 palette colours, in cell order.
 inline constexpr std::array<Colour, 16> kPalette = {
-    0x00000000, 0x00800000, 0x00008000, 0x00808000, 0x00000080, 0x00800080,
-    0x00008080, 0x00C0C0C0, 0x00808080, 0x00FF0000, 0x0000FF00, 0x00FFFF00,
-    0x000000FF, 0x00FF00FF, 0x0000FFFF, 0x00FFFFFF};
+    0x00000000, 0x00800000, 0x00008000, 0x00808000, 0x00000080, 0x00800080, 0x00008080, 0x00C0C0C0,
+    0x00808080, 0x00FF0000, 0x0000FF00, 0x00FFFF00, 0x000000FF, 0x00FF00FF, 0x0000FFFF, 0x00FFFFFF};
 
 inline const QString kPasteErrorText =
     QStringLiteral("Error480 画像エラーです。貼り付ける画像が大きすぎるなどが原因です");

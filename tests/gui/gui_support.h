@@ -73,7 +73,11 @@ inline void Click(QWidget* w, QPointF pos = QPointF(5, 5)) {
 }
 
 // The widget as painted, at one image pixel per logical pixel.
-inline QImage Shot(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-inline QRgb Rgb(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFFu; }
+inline QImage Shot(QWidget* w) {
+  return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+inline QRgb Rgb(const QImage& img, int x, int y) {
+  return img.pixel(x, y) & 0xFFFFFFu;
+}
 
 }  // namespace tesmo::test

@@ -17,8 +17,12 @@ namespace {
 constexpr Colour kRed = 0x000000FF;
 constexpr Colour kBlue = 0x00FF0000;
 // Widget position of canvas pixel (x, y).
-QPointF At(double x, double y) { return QPointF(x + 1, y + 1); }
-QPointF Cell(int c, int r) { return At(12 * c + 5, 12 * r + 5); }
+QPointF At(double x, double y) {
+  return QPointF(x + 1, y + 1);
+}
+QPointF Cell(int c, int r) {
+  return At(12 * c + 5, 12 * r + 5);
+}
 }  // namespace
 
 class CanvasTest : public QObject {
@@ -90,21 +94,21 @@ class CanvasTest : public QObject {
                          << QList<QPoint>{{3, 3}, {2, 4}, {5, 5}};
     QTest::newRow("pen right") << 0 << int(Qt::RightButton) << QList<QPoint>{} << diagonal
                                << QList<QPoint>{{3, 3}, {2, 4}};
-    QTest::newRow("selection") << 1 << int(Qt::LeftButton) << QList<QPoint>{}
-                               << QList<QPoint>{} << (border + inside);
+    QTest::newRow("selection") << 1 << int(Qt::LeftButton) << QList<QPoint>{} << QList<QPoint>{}
+                               << (border + inside);
     QTest::newRow("line") << 2 << int(Qt::LeftButton) << diagonal << QList<QPoint>{}
                           << QList<QPoint>{{3, 3}, {2, 4}, {5, 5}};
     QTest::newRow("fill") << 3 << int(Qt::LeftButton) << (border + inside + QList<QPoint>{{0, 0}})
                           << QList<QPoint>{} << QList<QPoint>{};
     QTest::newRow("rectangle") << 4 << int(Qt::LeftButton) << border << QList<QPoint>{}
                                << (inside + QList<QPoint>{{1, 3}, {6, 6}});
-    QTest::newRow("filled rectangle right") << 5 << int(Qt::RightButton) << inside << border
-                                            << QList<QPoint>{{1, 3}, {6, 6}};
+    QTest::newRow("filled rectangle right")
+        << 5 << int(Qt::RightButton) << inside << border << QList<QPoint>{{1, 3}, {6, 6}};
     QTest::newRow("ellipse") << 6 << int(Qt::LeftButton) << QList<QPoint>{{3, 3}, {2, 4}}
                              << QList<QPoint>{} << QList<QPoint>{{2, 3}, {5, 6}, {3, 4}};
-    QTest::newRow("filled ellipse") << 7 << int(Qt::LeftButton) << QList<QPoint>{{3, 3}, {2, 4}}
-                                    << QList<QPoint>{{3, 4}, {4, 5}}
-                                    << QList<QPoint>{{2, 3}, {5, 6}};
+    QTest::newRow("filled ellipse")
+        << 7 << int(Qt::LeftButton) << QList<QPoint>{{3, 3}, {2, 4}}
+        << QList<QPoint>{{3, 4}, {4, 5}} << QList<QPoint>{{2, 3}, {5, 6}};
   }
   void dragWithEveryTool() {
     QFETCH(int, tool);
@@ -182,8 +186,8 @@ class CanvasTest : public QObject {
     Move(canvas_, Cell(4, 4), Qt::LeftButton);
     QCOMPARE(ed().Shape1.left, 21);
     QImage s = Shot(canvas_);
-    QCOMPARE(Rgb(s, 21 + 1, 21 + 1), 0x000000u);   // white under it, inverted
-    QCOMPARE(Rgb(s, 23 + 1, 21 + 1), 0x1F1F1Fu);   // the grid line at 23, inverted
+    QCOMPARE(Rgb(s, 21 + 1, 21 + 1), 0x000000u);      // white under it, inverted
+    QCOMPARE(Rgb(s, 23 + 1, 21 + 1), 0x1F1F1Fu);      // the grid line at 23, inverted
     QCOMPARE(Rgb(s, 21 + 6 + 1, 21 + 1), 0xFFFFFFu);  // the gap after the first dash
     QCOMPARE(Rgb(s, 30 + 1, 30 + 1), 0xFFFFFFu);      // nothing inside
     Release(canvas_, Cell(4, 4));
@@ -238,11 +242,11 @@ class CanvasTest : public QObject {
     QCOMPARE(ed().floating.outerTop(), 117);
     QCOMPARE(ed().picture().at(3, 10), kBlue);  // the hole
     QImage s = Shot(canvas_);
-    QCOMPARE(Rgb(s, 33 + 1, 117 + 1), 0x000000u);   // border
-    QCOMPARE(Rgb(s, 35 + 1, 119 + 1), 0xFFFFFFu);   // margin
-    QCOMPARE(Rgb(s, 36 + 1, 120 + 1), 0xFF0000u);   // square of cell (3, 10)
-    QCOMPARE(Rgb(s, 47 + 1, 125 + 1), 0xE0E0E0u);   // its grid line
-    QCOMPARE(Rgb(s, 48 + 1, 125 + 1), 0xFFFFFFu);   // square of cell (4, 10)
+    QCOMPARE(Rgb(s, 33 + 1, 117 + 1), 0x000000u);  // border
+    QCOMPARE(Rgb(s, 35 + 1, 119 + 1), 0xFFFFFFu);  // margin
+    QCOMPARE(Rgb(s, 36 + 1, 120 + 1), 0xFF0000u);  // square of cell (3, 10)
+    QCOMPARE(Rgb(s, 47 + 1, 125 + 1), 0xE0E0E0u);  // its grid line
+    QCOMPARE(Rgb(s, 48 + 1, 125 + 1), 0xFFFFFFu);  // square of cell (4, 10)
     // Two cells right, over the block.
     Move(canvas_, At(66, 125), Qt::LeftButton);
     QCOMPARE(ed().floating.col, 5);

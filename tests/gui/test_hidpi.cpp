@@ -51,8 +51,10 @@ class HiDpiTest : public QObject {
     }
     QCOMPARE(red, 22 * 22);
 
-    const QImage actual = w.control(QStringLiteral("Picture2"))->grab().toImage().convertToFormat(
-        QImage::Format_RGB32);
+    const QImage actual = w.control(QStringLiteral("Picture2"))
+                              ->grab()
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
     QCOMPARE(actual.size(), QSize(64, 64));
     for (int y = 0; y < 64; ++y) {
       for (int x = 0; x < 64; ++x) {

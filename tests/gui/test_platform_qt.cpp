@@ -52,8 +52,7 @@ class PlatformQtTest : public QObject {
         << QStringLiteral("ピクチャ (*.ico;*.bmp;*.jpg;*.png;*.gif)|*.ico;*.bmp;*.jpg;*.png;*.gif")
         << QStringLiteral("ピクチャ (*.ico *.bmp *.jpg *.png *.gif)");
     QTest::newRow("two pairs, no parentheses")
-        << QStringLiteral("Icons|*.ico|All|*.*")
-        << QStringLiteral("Icons (*.ico);;All (*.*)");
+        << QStringLiteral("Icons|*.ico|All|*.*") << QStringLiteral("Icons (*.ico);;All (*.*)");
   }
   void filterConversion() {
     QFETCH(QString, in);
@@ -70,8 +69,7 @@ class PlatformQtTest : public QObject {
     QTest::newRow("no") << int(MsgButtons::kYesNo) << int(QMessageBox::No) << kMsgNo;
     QTest::newRow("cancel") << int(MsgButtons::kYesNoCancel) << int(QMessageBox::Cancel)
                             << kMsgCancel;
-    QTest::newRow("no of three") << int(MsgButtons::kYesNoCancel) << int(QMessageBox::No)
-                                 << kMsgNo;
+    QTest::newRow("no of three") << int(MsgButtons::kYesNoCancel) << int(QMessageBox::No) << kMsgNo;
   }
   void messageBoxAnswers() {
     QFETCH(int, buttons);
@@ -90,13 +88,15 @@ class PlatformQtTest : public QObject {
       buttonCount = int(box->buttons().size());
       box->button(QMessageBox::StandardButton(press))->click();
     });
-    const int got = dlg.MsgBox(QStringLiteral("one\r\ntwo"), MsgButtons(buttons),
-                               MsgIcon::kWarning, QStringLiteral("title"));
+    const int got = dlg.MsgBox(QStringLiteral("one\r\ntwo"), MsgButtons(buttons), MsgIcon::kWarning,
+                               QStringLiteral("title"));
     QCOMPARE(got, result);
     QCOMPARE(shownText, QStringLiteral("one\ntwo"));
     QCOMPARE(shownTitle, QStringLiteral("title"));
     QCOMPARE(shownIcon, QMessageBox::Warning);
-    QCOMPARE(buttonCount, buttons == int(MsgButtons::kOk) ? 1 : buttons == int(MsgButtons::kYesNo) ? 2 : 3);
+    QCOMPARE(buttonCount, buttons == int(MsgButtons::kOk)      ? 1
+                          : buttons == int(MsgButtons::kYesNo) ? 2
+                                                               : 3);
   }
 
   void colourDialogConvertsBothWays() {

@@ -4,8 +4,8 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFontInfo>
-#include <QMimeData>
 #include <QLabel>
+#include <QMimeData>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -165,22 +165,22 @@ class WindowTest : public QObject {
 
   void startUpPixels() {
     const QImage s = Shot(w_.get());
-    QCOMPARE(Rgb(s, 600, 5), 0x404040u);    // banner
-    QCOMPARE(Rgb(s, 700, 100), 0x80FF80u);  // Label3 band
-    QCOMPARE(Rgb(s, 100, 300), 0xC0FFC0u);  // bare window
-    QCOMPARE(Rgb(s, 596, 560), 0x008080u);  // shadow right of and below the canvas
-    QCOMPARE(Rgb(s, 207, 171), 0xFFFFFFu);  // canvas cell (0, 0)
+    QCOMPARE(Rgb(s, 600, 5), 0x404040u);              // banner
+    QCOMPARE(Rgb(s, 700, 100), 0x80FF80u);            // Label3 band
+    QCOMPARE(Rgb(s, 100, 300), 0xC0FFC0u);            // bare window
+    QCOMPARE(Rgb(s, 596, 560), 0x008080u);            // shadow right of and below the canvas
+    QCOMPARE(Rgb(s, 207, 171), 0xFFFFFFu);            // canvas cell (0, 0)
     QCOMPARE(Rgb(s, 207 + 71, 171 + 30), 0xE0E0E0u);  // grid line after column 5
     QCOMPARE(Rgb(s, 207 + 30, 171 + 71), 0xE0E0E0u);  // grid line under row 5
     // The bands mark column 0 and row 0, along the grid lines beside them.
     QCOMPARE(Rgb(s, 207 + 11, 171 + 30), 0xFF8080u);
     QCOMPARE(Rgb(s, 207 + 30, 171 + 11), 0xFF8080u);
     QCOMPARE(Rgb(s, 207 + 383, 171 + 383), 0xE0E0E0u);
-    QCOMPARE(Rgb(s, 640, 216), 0xFFFFFFu);  // actual-size view
-    QCOMPARE(Rgb(s, 620, 196), 0x0063B1u);  // background colour around it
-    QCOMPARE(Rgb(s, 330, 100), 0x000000u);  // palette cell 0
+    QCOMPARE(Rgb(s, 640, 216), 0xFFFFFFu);                // actual-size view
+    QCOMPARE(Rgb(s, 620, 196), 0x0063B1u);                // background colour around it
+    QCOMPARE(Rgb(s, 330, 100), 0x000000u);                // palette cell 0
     QCOMPARE(Rgb(s, 312 + 24 * 4 + 12, 124), 0xFF0000u);  // cell 12, light red
-    QCOMPARE(Rgb(s, 8, 72), 0x008080u);      // tool marker on the pen button
+    QCOMPARE(Rgb(s, 8, 72), 0x008080u);                   // tool marker on the pen button
   }
 
   void palettePresses_data() {
@@ -284,7 +284,7 @@ class WindowTest : public QObject {
     const QImage s = Shot(w_.get());
     QCOMPARE(Rgb(s, 620, 196), ToArgb(background) & 0xFFFFFFu);  // frame round Picture2
     QCOMPARE(Rgb(s, 570, 110), ToArgb(background) & 0xFFFFFFu);  // LabelHaikei
-    QCOMPARE(Rgb(s, 640, 216), 0xFFFFFFu);                         // the icon itself
+    QCOMPARE(Rgb(s, 640, 216), 0xFFFFFFu);                       // the icon itself
   }
 
   void highlightFollowsButtons() {
