@@ -1,7 +1,10 @@
 // Tesmo: an editor for 32×32 icons.
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStringList>
+#include <QTranslator>
 #include <cstdio>
 #include <cstring>
 
@@ -31,7 +34,20 @@ int main(int argc, char** argv) {
     return 0;
   }
   QApplication app(argc, argv);
-  const QString commandLine = tesmo::CommandLineText(app.arguments().mid(1));
+
+  // Tesmo's own texts are always Japanese; Qt's standard texts (dialog
+  // buttons, file dialogs) follow the user's locale.
+  QTranslator qtTranslator;
+  if (qtTranslator.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&qtTranslator);
+  }
+
+  // The arguments exactly as the system gave them: a file name that is not
+  // valid UTF-8 must still name its file.
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << tesmo::PathFromLocalBytes(QByteArray(argv[i]));
+  const QString commandLine = tesmo::CommandLineText(args);
   tesmo::MainWindow window(commandLine);
   window.show();
   return app.exec();
