@@ -1,0 +1,60 @@
+// libFuzzer target: the icon encoder. Any image and background make a file
+// of exactly 4,286 bytes that the import reads back pixel for pixel, every
+// pixel of the background colour arriving transparent (as the import's own
+// back colour). The first 4 bytes give the background, the next 4,096 the
+// pixels (missing bytes are 0).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "files/icon_writer.h"
+#include "files/import_decode.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+tesmo::Colour Take(const std::uint8_t*& p, std::size_t& left) {
+  std::uint8_t b[4] = {0, 0, 0, 0};
+  std::size_t n = left < 4 ? left : 4;
+  std::memcpy(b, p, n);
+  p += n;
+  left -= n;
+  return static_cast<tesmo::Colour>(b[0] | (b[1] << 8) | (b[2] << 16));  // 0x00BBGGRR
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::uint8_t* p = data;
+  std::size_t left = size;
+  const tesmo::Colour background = Take(p, left);
+  tesmo::Image32 image;
+  for (auto& px : image.px) px = Take(p, left);
+
+  tesmo::IconPlanes planes;
+  tesmo::EncodeIcon(image, background, planes);
+  tesmo::IconFileImage file;
+  Check(tesmo::BuildIconFile(image, background, file));
+  Check(std::memcmp(file.data() + tesmo::kIconBitsOffset, planes.IconBits.data(),
+                    tesmo::kIconBitsSize) == 0);
+  Check(std::memcmp(file.data() + tesmo::kMaskBitsOffset, planes.MaskBits.data(),
+                    tesmo::kMaskBitsSize) == 0);
+
+  // Read back through the import: a 32×32 picture fits onto itself unchanged.
+  tesmo::StageResult staged = tesmo::StagePicture(file, false);
+  Check(staged.error == tesmo::PictureError::kNone && staged.picture);
+  Check(staged.picture->width() == 32 && staged.picture->height() == 32);
+  auto back = staged.picture->Fit(false);
+  Check(back.has_value());
+  for (std::size_t i = 0; i < image.px.size(); ++i) {
+    const tesmo::Colour want =
+        image.px[i] == background ? tesmo::kImportBackground : image.px[i];
+    Check(back->px[i] == want);
+  }
+  return 0;
+}

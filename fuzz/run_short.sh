@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# A short, bounded fuzz run of every target, for CI: builds the clang fuzz
+# build, replays the regression inputs (fuzz/regressions/TARGET/*), then
+# fuzzes each target for FUZZ_SECONDS (default 20) from a seed corpus made of
+# the tests' pictures. Exits non-zero on any crash, leak or timeout; the
+# input that caused it is left in $FUZZ_OUT (default BUILD_DIR/fuzz-out).
+# The time-out per input is generous (60 s): a picture at the size limits
+# legitimately takes seconds under the sanitizers, and hangs are caught by
+# the limits' own tests.
+# Usage: fuzz/run_short.sh [BUILD_DIR]   (default: build-fuzz beside fuzz/)
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+build="${1:-$root/build-fuzz}"
+seconds="${FUZZ_SECONDS:-20}"
+out="${FUZZ_OUT:-$build/fuzz-out}"
+targets=(fuzz_import fuzz_encode)
+
+bash "$here/setup.sh"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTESMO_FUZZ=ON -DTESMO_BUILD_TESTS=OFF \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
+  >/dev/null
+cmake --build "$build" --target "${targets[@]}" -j "$(nproc)"
+
+# Seeds: the import tests' corpus and the benchmark's pictures, drawn small.
+seeds="$build/fuzz-seeds"
+if [ ! -d "$seeds/import" ]; then
+  mkdir -p "$seeds/import" "$seeds/encode"
+  /usr/bin/python3 "$root/tests/make_bad_pictures.py" "$seeds/import"
+  /usr/bin/python3 "$root/bench/peers/make_pictures.py" "$seeds/import" --small
+  # A valid 64-megapixel picture takes seconds per run under the sanitizers:
+  # the limit tests keep it, the short run would spend its time on it.
+  rm -f "$seeds/import/bomb_64mp.png"
+  # Encoder seeds: background + pixels as the target reads them.
+  /usr/bin/python3 - "$seeds/encode" <<'PY'
+import os, sys
+d = sys.argv[1]
+bg = bytes([0x00, 0x63, 0xB1, 0])
+open(os.path.join(d, "all_background"), "wb").write(bg + bg * 1024)
+open(os.path.join(d, "stripes"), "wb").write(bg + b"".join(
+    (bg if (i // 8) % 2 else bytes([i % 256, 255 - i % 256, 7, 0])) for i in range(1024)))
+open(os.path.join(d, "short"), "wb").write(b"\x01\x02")
+PY
+fi
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+mkdir -p "$out"
+status=0
+for t in "${targets[@]}"; do
+  seed_dir="$seeds/${t#fuzz_}"
+  reg="$here/regressions/$t"
+  if [ -d "$reg" ] && [ -n "$(ls -A "$reg")" ]; then
+    echo "== $t: replaying $(ls "$reg" | wc -l) regression inputs" >&2
+    "$build/fuzz/$t" -runs=1 "$reg"/* >"$out/$t-regressions.log" 2>&1 ||
+      { status=1; echo "$t: a regression input fails again (see $out/$t-regressions.log)" >&2; }
+  fi
+  corpus="$out/$t-corpus"
+  mkdir -p "$corpus"
+  echo "== $t: fuzzing for ${seconds}s" >&2
+  if ! "$build/fuzz/$t" "$corpus" "$seed_dir" -max_total_time="$seconds" -timeout=60 \
+      -rss_limit_mb=2560 -max_len=300000 -print_final_stats=1 -artifact_prefix="$out/$t-" \
+      >"$out/$t.log" 2>&1; then
+    status=1
+    echo "$t: FAILED; input saved as $(ls "$out"/"$t"-crash-* "$out"/"$t"-leak-* "$out"/"$t"-timeout-* "$out"/"$t"-oom-* 2>/dev/null | tr '\n' ' ')" >&2
+    tail -40 "$out/$t.log" >&2
+  else
+    grep -E "stat::number_of_executed_units|cov:" "$out/$t.log" | tail -2 >&2
+  fi
+done
+exit "$status"
