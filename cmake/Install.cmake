@@ -90,8 +90,11 @@ endforeach()
 # AppStream metadata. The screenshot's size is read from the PNG header of
 # docs/screenshot.png when it is there.
 set(TESMO_SCREENSHOT_SIZE "")
-set(_tesmo_screenshot "${CMAKE_SOURCE_DIR}/docs/screenshot.png")
-if(EXISTS "${_tesmo_screenshot}")
+# The glob notices the picture appearing; the configure dependency notices it
+# changing (a dependency on a missing file would re-run CMake on every build).
+file(GLOB _tesmo_screenshot CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/docs/screenshot.png")
+if(_tesmo_screenshot)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_tesmo_screenshot}")
   file(READ "${_tesmo_screenshot}" _png_head LIMIT 24 HEX)
   if(_png_head MATCHES "^89504e470d0a1a0a........49484452(........)(........)$")
     math(EXPR _shot_w "0x${CMAKE_MATCH_1}")
@@ -99,7 +102,6 @@ if(EXISTS "${_tesmo_screenshot}")
     set(TESMO_SCREENSHOT_SIZE " width=\"${_shot_w}\" height=\"${_shot_h}\"")
   endif()
 endif()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_tesmo_screenshot}")
 set(_tesmo_metainfo "${CMAKE_BINARY_DIR}/generated/${TESMO_APPSTREAM_ID}.metainfo.xml")
 configure_file("${CMAKE_SOURCE_DIR}/resources/desktop/org.example.purlo_soft.tesmo.metainfo.xml.in"
                "${_tesmo_metainfo}" @ONLY)
