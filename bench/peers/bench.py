@@ -33,7 +33,9 @@ INPUTS = [
     ("multi.ico", "ICO 16/32/48/256"),
     ("dot.png", "PNG 1x1"),
     ("strip.png", "PNG 20000x100"),
+    ("batch", "8 copies of photo.jpg, one command"),
 ]
+BATCH = 8
 
 
 def im_frame(name, pictures):
@@ -47,7 +49,34 @@ def im_frame(name, pictures):
     return "[0]"
 
 
+def batch_commands(pictures, tesmo, outdir):
+    """A folder of photos in one command each: the converter's threads,
+    ImageMagick's mogrify, one Python process, one vipsthumbnail."""
+    src = outdir / "batch-in"
+    src.mkdir(exist_ok=True)
+    files = []
+    for i in range(BATCH):
+        f = src / f"photo{i}.jpg"
+        if not f.exists():
+            f.symlink_to(pictures / "photo.jpg")
+        files.append(str(f))
+    out = outdir / "batch-out"
+    out.mkdir(exist_ok=True)
+    tools = {
+        "tesmo-convert": [tesmo, "--force", *files, "-d", str(out)],
+        "ImageMagick": ["mogrify-im6.q16", "-path", str(out), "-format", "ico", "-define",
+                        "jpeg:size=256x256", "-filter", "Box", "-thumbnail", "32x32^", "-gravity",
+                        "center", "-extent", "32x32", *files],
+        "Pillow": ["/usr/bin/python3", str(HERE / "pillow_icon.py"), "--batch", str(out), *files],
+        "libvips": ["vipsthumbnail", *files, "--size", "32x32", "--smartcrop", "centre",
+                    "-o", str(out / "%s_vips.png")],
+    }
+    return tools, {}
+
+
 def commands(name, pictures, tesmo, floor, outdir):
+    if name == "batch":
+        return batch_commands(pictures, tesmo, outdir)
     src = str(pictures / name)
     out = str(outdir / (Path(name).stem + ".ico"))
     tools = {
@@ -73,13 +102,14 @@ def run_once(cmd):
     that the figure is the command's own and not that of a forked Python)."""
     with tempfile.NamedTemporaryFile("r") as rep:
         t0 = time.perf_counter()
-        p = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rep.name, *cmd],
+        p = subprocess.run(["/usr/bin/time", "-f", "%M %U %S", "-o", rep.name, *cmd],
                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         wall = time.perf_counter() - t0
         if p.returncode != 0:
             reason = p.stderr.decode(errors="replace").strip().splitlines()
             raise RuntimeError(reason[0] if reason else f"exit status {p.returncode}")
-        return wall, int(rep.read().strip().splitlines()[-1])
+        rss, user, system = rep.read().strip().splitlines()[-1].split()
+        return wall, int(rss), float(user) + float(system)
 
 
 def main():
@@ -93,9 +123,9 @@ def main():
     args = ap.parse_args()
 
     outdir = Path(tempfile.mkdtemp(prefix="tesmo-bench-"))
-    lines = [f"Runs per command: {args.runs} (median). Machine: {os.cpu_count()} cores.", "",
-             "| picture | tool | median ms | peak MiB | time / fastest peer | memory / leanest peer | time / floor |",
-             "|---|---|---:|---:|---:|---:|---:|"]
+    lines = [f"Runs per command: {args.runs} (median). Machine: {os.cpu_count()} cores, load average {os.getloadavg()[0]:.1f} at the start. CPU ms = user + system time (GNU time, 10 ms steps).", "",
+             "| picture | tool | median ms | CPU ms | peak MiB | time / fastest peer | memory / leanest peer | time / floor |",
+             "|---|---|---:|---:|---:|---:|---:|---:|"]
     verdicts = []
     only = set(args.only.split(",")) if args.only else None
     try:
@@ -116,7 +146,8 @@ def main():
                     if k not in failed:
                         samples[k].append(run_once(cmd))
             med = {k: (statistics.median(s[0] for s in v) * 1000,
-                       statistics.median(s[1] for s in v) / 1024)
+                       statistics.median(s[1] for s in v) / 1024,
+                       statistics.median(s[2] for s in v) * 1000)
                    for k, v in samples.items() if k not in failed}
             peers = [k for k in tools if k != "tesmo-convert" and k not in failed]
             fastest = min(peers, key=lambda k: med[k][0])
@@ -124,15 +155,15 @@ def main():
             main_floor = next((k for k in floors if k != "floor: read"), None)
             for k in everything:
                 if k in failed:
-                    lines.append(f"| {name} ({desc}) | {k} | failed: {failed[k][:70]} | | | | |")
+                    lines.append(f"| {name} ({desc}) | {k} | failed: {failed[k][:70]} | | | | | |")
                     continue
-                t, m = med[k]
+                t, m, cpu = med[k]
                 rel_t = f"{t / med[fastest][0]:.2f}" if k in tools else ""
                 rel_m = f"{m / med[leanest][1]:.2f}" if k in tools else ""
                 rel_f = (f"{t / med[main_floor][0]:.2f}" if main_floor and k == "tesmo-convert"
                          else "")
-                lines.append(f"| {name} ({desc}) | {k} | {t:.1f} | {m:.1f} | {rel_t} | {rel_m} | {rel_f} |")
-            tt, tm = med["tesmo-convert"]
+                lines.append(f"| {name} ({desc}) | {k} | {t:.1f} | {cpu:.0f} | {m:.1f} | {rel_t} | {rel_m} | {rel_f} |")
+            tt, tm, _ = med["tesmo-convert"]
             v = (f"{name}: time {'ahead' if tt < med[fastest][0] else 'BEHIND'} of fastest peer "
                  f"{fastest} ({tt:.1f} vs {med[fastest][0]:.1f} ms); memory "
                  f"{'ahead' if tm < med[leanest][1] else 'BEHIND'} of leanest peer {leanest} "

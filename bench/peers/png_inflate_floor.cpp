@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -16,35 +15,39 @@ int main(int argc, char** argv) {
   }
   std::FILE* f = std::fopen(argv[1], "rb");
   if (!f) return 1;
-  std::vector<unsigned char> file;
-  unsigned char buf[1 << 16];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) file.insert(file.end(), buf, buf + n);
-  std::fclose(f);
-
+  // Streamed chunk by chunk: the file is never held whole.
   z_stream z{};
   if (inflateInit(&z) != Z_OK) return 1;
-  unsigned long long out = 0;
-  std::size_t at = 8;
+  static unsigned char in[1 << 16], out[1 << 16];
+  unsigned long long total = 0;
   int rc = Z_OK;
-  while (at + 12 <= file.size() && rc != Z_STREAM_END) {
-    std::uint32_t len = (std::uint32_t{file[at]} << 24) | (std::uint32_t{file[at + 1]} << 16) |
-                        (std::uint32_t{file[at + 2]} << 8) | file[at + 3];
-    const unsigned char* type = &file[at + 4];
-    if (at + 12 + len > file.size()) break;
-    if (type[0] == 'I' && type[1] == 'D' && type[2] == 'A' && type[3] == 'T') {
-      z.next_in = &file[at + 8];
-      z.avail_in = len;
+  if (std::fread(in, 1, 8, f) != 8) return 1;  // the signature
+  unsigned char head[8];
+  while (rc != Z_STREAM_END && std::fread(head, 1, 8, f) == 8) {
+    std::uint32_t len = (std::uint32_t{head[0]} << 24) | (std::uint32_t{head[1]} << 16) |
+                        (std::uint32_t{head[2]} << 8) | head[3];
+    const bool idat = head[4] == 'I' && head[5] == 'D' && head[6] == 'A' && head[7] == 'T';
+    std::uint32_t left = len;
+    while (left > 0) {
+      std::size_t want = left < sizeof in ? left : sizeof in;
+      std::size_t got = std::fread(in, 1, want, f);
+      if (got == 0) return 1;
+      left -= static_cast<std::uint32_t>(got);
+      if (!idat || rc == Z_STREAM_END) continue;
+      z.next_in = in;
+      z.avail_in = static_cast<unsigned>(got);
       while (z.avail_in > 0 && rc != Z_STREAM_END) {
-        z.next_out = buf;
-        z.avail_out = sizeof buf;
+        z.next_out = out;
+        z.avail_out = sizeof out;
         rc = inflate(&z, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END) return 1;
-        out += sizeof buf - z.avail_out;
+        total += sizeof out - z.avail_out;
       }
     }
-    at += 12 + len;
+    if (std::fread(head, 1, 4, f) != 4) break;  // the CRC
   }
+  std::fclose(f);
   inflateEnd(&z);
-  std::printf("%llu\n", out);
+  std::printf("%llu\n", total);
   return rc == Z_STREAM_END ? 0 : 1;
 }
