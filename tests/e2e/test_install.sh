@@ -5,7 +5,7 @@
 # keeps its data folder named after its own folder, and "Open with" (the desktop
 # entry's Exec line with %f) imports the picture.
 #
-# The checkers come from scripts/setup-packaging.sh; without them the test
+# The checkers come from scripts/setup.sh; without them the test
 # exits 77 (skipped). With CI=true or TESMO_E2E_DPKG=1, and as root, the package
 # is also installed with dpkg -i, started from /usr/bin, and removed again.
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -14,7 +14,7 @@ source "$here/lib.sh"
 
 for tool in desktop-file-validate appstreamcli lintian dpkg-shlibdeps cpack; do
   if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is missing (run scripts/setup-packaging.sh)" >&2
+    echo "SKIP: $tool is missing (run scripts/setup.sh)" >&2
     exit 77
   fi
 done

@@ -12,7 +12,7 @@ source "$here/lib.sh"
 
 for tool in weston weston-screenshooter; do
   if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is missing (run scripts/setup-packaging.sh)" >&2
+    echo "SKIP: $tool is missing (run scripts/setup.sh)" >&2
     exit 77
   fi
 done
