@@ -52,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto back = staged.picture->Fit(false);
   Check(back.has_value());
   for (std::size_t i = 0; i < image.px.size(); ++i) {
-    const tesmo::Colour want =
-        image.px[i] == background ? tesmo::kImportBackground : image.px[i];
+    const tesmo::Colour want = image.px[i] == background ? tesmo::kImportBackground : image.px[i];
     Check(back->px[i] == want);
   }
   return 0;

@@ -99,8 +99,7 @@ bool MakeIcon(const std::string& picture, const Options& options, Image32& icon,
     } else if (!asPng && HasPngSignature(bytes)) {
       reason = "is a PNG picture, but its name does not end in .png";
     } else {
-      reason =
-          "not a picture that can be read (ICO, BMP, JPEG, GIF or PNG), damaged, or too large";
+      reason = "not a picture that can be read (ICO, BMP, JPEG, GIF or PNG), damaged, or too large";
     }
     return false;
   }
@@ -168,8 +167,9 @@ int RunJobs(const std::vector<Job>& jobs, const Options& options, Reporter& repo
       reporter.Step();
     }
   };
-  int threads = options.jobs > 0 ? options.jobs
-                                 : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  int threads = options.jobs > 0
+                    ? options.jobs
+                    : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), jobs.size()));
   std::vector<std::thread> pool;
   for (int t = 1; t < threads; ++t) pool.emplace_back(work);

@@ -15,14 +15,14 @@ enum class Transform { kRotate, kFlipH, kFlipV };
 
 struct Options {
   std::vector<std::string> pictures;
-  std::string output;        // -o: the one output file
-  std::string folder;        // -d: the folder for many outputs
-  bool halftone = true;      // --halftone (default) or --plain
+  std::string output;                    // -o: the one output file
+  std::string folder;                    // -d: the folder for many outputs
+  bool halftone = true;                  // --halftone (default) or --plain
   Colour background = kStartBackground;  // 0x00BBGGRR; pixels of it become transparent
   std::vector<Transform> transforms;
-  bool force = false;        // replace existing outputs
-  bool verbose = false;      // name each output written
-  int jobs = 0;              // worker threads; 0 = one per core
+  bool force = false;    // replace existing outputs
+  bool verbose = false;  // name each output written
+  int jobs = 0;          // worker threads; 0 = one per core
   bool help = false;
   bool version = false;
 };

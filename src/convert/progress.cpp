@@ -27,7 +27,9 @@ Reporter::Reporter(std::FILE* err, int total, bool showBar, int width)
   DrawLocked(true);
 }
 
-Reporter::~Reporter() { Finish(); }
+Reporter::~Reporter() {
+  Finish();
+}
 
 void Reporter::ClearLocked() {
   if (!drawn_) return;

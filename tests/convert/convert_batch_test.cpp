@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -223,8 +225,7 @@ TEST_F(ConvertFixture, BatchOnTwoThreadsEqualsSingleConversionsAndSkipsBadOnes) 
   for (const fs::path& p : Files("good")) {
     fs::path single = work_ / ("single-" + p.stem().string() + ".ico");
     ASSERT_EQ(ConvertJob({p.string(), single.string(), ""}, Options{}), "");
-    EXPECT_EQ(Bytes(work_ / "batch" / (p.stem().string() + ".ico")), Bytes(single))
-        << p.filename();
+    EXPECT_EQ(Bytes(work_ / "batch" / (p.stem().string() + ".ico")), Bytes(single)) << p.filename();
   }
   EXPECT_FALSE(fs::exists(work_ / "batch" / "empty.ico"));
   EXPECT_FALSE(fs::exists(work_ / "batch" / "nothing-here.ico"));
@@ -244,8 +245,7 @@ TEST_F(ConvertFixture, ReplacesAnExistingIconOnlyWhenForced) {
   std::ofstream(out) << "precious";
   Options o;
   std::string m = ConvertJob({picture.string(), out.string(), ""}, o);
-  EXPECT_NE(m.find(out.string() + " already exists (use --force to replace it)"),
-            std::string::npos)
+  EXPECT_NE(m.find(out.string() + " already exists (use --force to replace it)"), std::string::npos)
       << m;
   EXPECT_EQ(Bytes(out), (std::vector<char>{'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
 

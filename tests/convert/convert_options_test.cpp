@@ -101,10 +101,17 @@ TEST(ConvertOptions, ColourIsRedGreenBlueInHex) {
     Colour colour;
   };
   const Case cases[] = {
-      {"#0063B1", true, 0x00B16300},  {"#0063b1", true, 0x00B16300}, {"#FFFFFF", true, kWhite},
-      {"#000000", true, kBlack},      {"#123456", true, 0x00563412}, {"#12345", false, 0},
-      {"#1234567", false, 0},         {"123456", false, 0},          {"#12 456", false, 0},
-      {"#-12345", false, 0},          {"", false, 0},
+      {"#0063B1", true, 0x00B16300},
+      {"#0063b1", true, 0x00B16300},
+      {"#FFFFFF", true, kWhite},
+      {"#000000", true, kBlack},
+      {"#123456", true, 0x00563412},
+      {"#12345", false, 0},
+      {"#1234567", false, 0},
+      {"123456", false, 0},
+      {"#12 456", false, 0},
+      {"#-12345", false, 0},
+      {"", false, 0},
   };
   for (const Case& c : cases) {
     Colour got = 0xDEADBEEF;
@@ -121,10 +128,14 @@ TEST(ConvertNaming, IconIsNamedAfterThePicture) {
     const char* icon;
   };
   const Case cases[] = {
-      {"photo.jpg", "photo.ico"},        {"dir/sub/Cat.PNG", "Cat.ico"},
-      {"archive.tar.gz", "archive.tar.ico"}, {"noext", "noext.ico"},
-      {"/abs/path/x.ico", "x.ico"},      {".hidden", ".hidden.ico"},
-      {"a b.bmp", "a b.ico"},            {"dir/", "picture.ico"},
+      {"photo.jpg", "photo.ico"},
+      {"dir/sub/Cat.PNG", "Cat.ico"},
+      {"archive.tar.gz", "archive.tar.ico"},
+      {"noext", "noext.ico"},
+      {"/abs/path/x.ico", "x.ico"},
+      {".hidden", ".hidden.ico"},
+      {"a b.bmp", "a b.ico"},
+      {"dir/", "picture.ico"},
   };
   for (const Case& c : cases) EXPECT_EQ(IconNameFor(c.picture), c.icon) << c.picture;
 }
@@ -137,8 +148,9 @@ TEST(ConvertNaming, PlanRefusesASecondPictureForTheSameIcon) {
   ASSERT_EQ(jobs.size(), 5u);
   EXPECT_EQ(jobs[0].output, "out/x.ico");
   EXPECT_TRUE(jobs[0].error.empty());
-  EXPECT_NE(jobs[1].error.find("b/x.jpg: its icon out/x.ico would replace the one made from a/x.png"),
-            std::string::npos)
+  EXPECT_NE(
+      jobs[1].error.find("b/x.jpg: its icon out/x.ico would replace the one made from a/x.png"),
+      std::string::npos)
       << jobs[1].error;
   EXPECT_TRUE(jobs[2].error.empty());
   EXPECT_EQ(jobs[2].output, "out/y.ico");
@@ -160,11 +172,16 @@ TEST(ConvertProgress, BarFillsInProportionAndFitsTheWidth) {
     const char* text;
   };
   const Case cases[] = {
-      {0, 10, 18, "[..........]  0/10"},   {5, 10, 18, "[#####.....]  5/10"},
-      {9, 10, 18, "[#########.]  9/10"},   {10, 10, 19, "[##########]  10/10"},
-      {12, 10, 19, "[##########]  10/10"}, {-3, 10, 18, "[..........]  0/10"},
-      {1, 3, 13, "[##....]  1/3"},         {0, 0, 11, "[####]  0/0"},
-      {7, 100, 6, "7/100"},                {7, 100, 3, "7/1"},
+      {0, 10, 18, "[..........]  0/10"},
+      {5, 10, 18, "[#####.....]  5/10"},
+      {9, 10, 18, "[#########.]  9/10"},
+      {10, 10, 19, "[##########]  10/10"},
+      {12, 10, 19, "[##########]  10/10"},
+      {-3, 10, 18, "[..........]  0/10"},
+      {1, 3, 13, "[##....]  1/3"},
+      {0, 0, 11, "[####]  0/0"},
+      {7, 100, 6, "7/100"},
+      {7, 100, 3, "7/1"},
   };
   for (const Case& c : cases) {
     std::string bar = RenderProgressBar(c.done, c.total, c.width);
@@ -190,7 +207,7 @@ TEST(ConvertProgress, MessagesClearTheBarAndNothingIsDrawnOffATerminal) {
   std::string out(buf, len);
   free(buf);
   // Bar, clear, the message on its own line, the bar again, ..., cleared at the end.
-  EXPECT_EQ(out.find("\r[") , 0u) << out;
+  EXPECT_EQ(out.find("\r["), 0u) << out;
   EXPECT_NE(out.find("\r\x1b[2Kbad.png: broken\n\r["), std::string::npos) << out;
   EXPECT_NE(out.find("2/2"), std::string::npos) << out;
   EXPECT_EQ(out.substr(out.size() - 5), "\r\x1b[2K") << out;
