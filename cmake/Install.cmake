@@ -102,6 +102,8 @@ if(_tesmo_screenshot)
     set(TESMO_SCREENSHOT_SIZE " width=\"${_shot_w}\" height=\"${_shot_h}\"")
   endif()
 endif()
+# The release date goes into the AppStream file and the manual pages.
+set(TESMO_RELEASE_DATE "2026-12-13" CACHE STRING "Date of this release (YYYY-MM-DD)")
 set(_tesmo_metainfo "${CMAKE_BINARY_DIR}/generated/${TESMO_APPSTREAM_ID}.metainfo.xml")
 configure_file("${CMAKE_SOURCE_DIR}/resources/desktop/org.example.purlo_soft.tesmo.metainfo.xml.in"
                "${_tesmo_metainfo}" @ONLY)
@@ -110,7 +112,6 @@ install(FILES "${_tesmo_metainfo}" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainf
 # Manual pages, compressed as Debian wants them (no name or time stamp in the
 # gzip header, so the package builds the same twice).
 find_program(TESMO_GZIP gzip)
-set(TESMO_RELEASE_DATE "2026-12-13" CACHE STRING "Date of this release (YYYY-MM-DD)")
 function(tesmo_install_manpage page)
   get_filename_component(_base "${page}" NAME)
   if(TESMO_GZIP)
