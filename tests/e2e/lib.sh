@@ -22,27 +22,23 @@ fail() {
   exit 1
 }
 
-# Starts Xvfb on the first free display from :90 and exports DISPLAY.
+# Starts a private Xvfb and exports DISPLAY. Xvfb picks a free display itself
+# (-displayfd), so tests running side by side never race for a number.
 start_xvfb() {
-  local n
-  for n in $(seq 90 190); do
-    [ -e "/tmp/.X${n}-lock" ] && continue
-    [ -e "/tmp/.X11-unix/X${n}" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
-    local pid=$!
-    local i
-    for i in $(seq 1 50); do
-      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
-        E2E_PIDS+=("$pid")
-        export DISPLAY=":$n"
-        return 0
-      fi
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$pid" 2>/dev/null || true
+  local fifo="$E2E_TMP/displayfd" number=""
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
+  local pid=$!
+  E2E_PIDS+=("$pid")
+  read -r -t 30 number <"$fifo" || true
+  [ -n "$number" ] || { cat "$E2E_TMP/xvfb.log" >&2; fail "Xvfb did not start"; }
+  export DISPLAY=":$number"
+  local i
+  for i in $(seq 1 100); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
   done
-  fail "no free X display"
+  fail "Xvfb :$number does not answer"
 }
 
 # Starts the editor with the given arguments, in a scratch home, on the X server.
