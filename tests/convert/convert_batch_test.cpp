@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QImage>
+#include <QImageReader>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -283,6 +285,24 @@ TEST_F(ConvertFixture, PlacesThatCannotBeWrittenFailEveryPictureWithTheReason) {
   err = Capture([&](Reporter& r) { status = RunConversion(o, r); }, 1);
   EXPECT_EQ(status, kExitSomeFailed);
   EXPECT_NE(err.find("cannot make the folder /proc/self/icons"), std::string::npos) << err;
+}
+
+TEST_F(ConvertFixture, QtsIconReaderAcceptsEveryIcon) {
+  // Qt's reader takes our icons' alpha bytes (all 0) for full transparency and
+  // drops the colours, so it can only vouch for the file's structure here;
+  // the colours and the mask are read back with Pillow in test_convert_cli.sh.
+  for (const fs::path& p : Files("good")) {
+    SCOPED_TRACE(p.filename().string());
+    const fs::path ico = work_ / (p.stem().string() + ".ico");
+    ASSERT_EQ(ConvertJob({p.string(), ico.string(), ""}, Options{}), "");
+    QImageReader reader(QString::fromStdString(ico.string()));
+    EXPECT_EQ(reader.format(), QByteArray("ico"));
+    EXPECT_EQ(reader.imageCount(), 1);
+    QImage icon = reader.read();
+    ASSERT_FALSE(icon.isNull()) << reader.errorString().toStdString();
+    EXPECT_EQ(icon.size(), QSize(32, 32));
+    EXPECT_EQ(icon.depth(), 32);
+  }
 }
 
 }  // namespace
