@@ -8,9 +8,46 @@
 #include <cstdio>
 #include <cstring>
 
+#ifndef _WIN32
+#include <QSocketNotifier>
+#include <csignal>
+#include <unistd.h>
+#endif
+
 #include "files/picture_import.h"
 #include "shell/main_window.h"
 #include "tesmo/version.h"
+
+#ifndef _WIN32
+namespace {
+
+int g_termPipe[2] = {-1, -1};
+
+void OnTerminate(int) {
+  const char byte = 1;
+  [[maybe_unused]] const auto n = ::write(g_termPipe[1], &byte, 1);
+}
+
+// A logout or `kill` asks the window to close the ordinary way, so the close
+// handling (the link mode's hand-over among it) still runs.
+void CloseOnTerminate(QWidget& window) {
+  if (::pipe(g_termPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(g_termPipe[0], QSocketNotifier::Read, &window);
+  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+    char byte;
+    [[maybe_unused]] const auto n = ::read(g_termPipe[0], &byte, 1);
+    window.close();
+  });
+  struct sigaction sa {};
+  sa.sa_handler = OnTerminate;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+}
+
+}  // namespace
+#endif
 
 int main(int argc, char** argv) {
   // Two exact single arguments answer without opening a window (and without a
@@ -49,6 +86,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args << tesmo::PathFromLocalBytes(QByteArray(argv[i]));
   const QString commandLine = tesmo::CommandLineText(args);
   tesmo::MainWindow window(commandLine);
+#ifndef _WIN32
+  CloseOnTerminate(window);
+#endif
   window.show();
   return app.exec();
 }
