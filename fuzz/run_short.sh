@@ -59,8 +59,10 @@ for t in "${targets[@]}"; do
   corpus="$out/$t-corpus"
   mkdir -p "$corpus"
   echo "== $t: fuzzing for ${seconds}s" >&2
+  # Inputs up to 64 KiB: larger seeds are cut, which still reaches every
+  # decoder and runs many times faster than whole pictures.
   if ! "$build/fuzz/$t" "$corpus" "$seed_dir" -max_total_time="$seconds" -timeout=60 \
-      -rss_limit_mb=2560 -max_len=300000 -print_final_stats=1 -artifact_prefix="$out/$t-" \
+      -rss_limit_mb=2560 -max_len=65536 -print_final_stats=1 -artifact_prefix="$out/$t-" \
       >"$out/$t.log" 2>&1; then
     status=1
     echo "$t: FAILED; input saved as $(ls "$out"/"$t"-crash-* "$out"/"$t"-leak-* "$out"/"$t"-timeout-* "$out"/"$t"-oom-* 2>/dev/null | tr '\n' ' ')" >&2
