@@ -13,14 +13,15 @@ source "$here/lib.sh"
 # start_xvfb checks for a free number first, and another run on this machine
 # can take that number before the server starts.
 start_own_xvfb() {
-  local i pid
+  local pid
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$E2E_TMP/display" \
     >"$E2E_TMP/xvfb.log" 2>&1 &
   pid=$!
   E2E_PIDS+=("$pid")
-  for i in $(seq 1 100); do
+  for _ in $(seq 1 100); do
     if [ -s "$E2E_TMP/display" ]; then
-      export DISPLAY=":$(head -1 "$E2E_TMP/display")"
+      DISPLAY=":$(head -1 "$E2E_TMP/display")"
+      export DISPLAY
       xdpyinfo >/dev/null 2>&1 && return 0
     fi
     kill -0 "$pid" 2>/dev/null || break
@@ -39,8 +40,7 @@ rest_pointer() { pointer_to 20 400; }
 offer_png() {
   xclip -quiet -selection clipboard -t image/png -i "$1" >/dev/null 2>&1 &
   E2E_PIDS+=("$!")
-  local i
-  for i in $(seq 1 100); do
+  for _ in $(seq 1 100); do
     xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx image/png && return 0
     sleep 0.1
   done
@@ -56,9 +56,9 @@ key() {
 # The first mapped window of the program other than the main one (a message
 # box), waited for up to 20 s; its id in OTHER.
 wait_other_window() {
-  local i w
+  local w
   OTHER=""
-  for i in $(seq 1 200); do
+  for _ in $(seq 1 200); do
     for w in $(xdotool search --onlyvisible --pid "$TESMO_PID" 2>/dev/null || true); do
       [ "$w" != "$WIN" ] && { OTHER="$w"; return 0; }
     done
@@ -67,8 +67,8 @@ wait_other_window() {
   fail "no second window appeared"
 }
 wait_no_other_window() {
-  local i w left
-  for i in $(seq 1 200); do
+  local w left
+  for _ in $(seq 1 200); do
     left=""
     for w in $(xdotool search --onlyvisible --pid "$TESMO_PID" 2>/dev/null || true); do
       [ "$w" != "$WIN" ] && left="$w"

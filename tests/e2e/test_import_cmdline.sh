@@ -14,14 +14,15 @@ source "$here/lib.sh"
 # start_xvfb checks for a free number first, and another run on this machine
 # can take that number before the server starts.
 start_own_xvfb() {
-  local i pid
+  local pid
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$E2E_TMP/display" \
     >"$E2E_TMP/xvfb.log" 2>&1 &
   pid=$!
   E2E_PIDS+=("$pid")
-  for i in $(seq 1 100); do
+  for _ in $(seq 1 100); do
     if [ -s "$E2E_TMP/display" ]; then
-      export DISPLAY=":$(head -1 "$E2E_TMP/display")"
+      DISPLAY=":$(head -1 "$E2E_TMP/display")"
+      export DISPLAY
       xdpyinfo >/dev/null 2>&1 && return 0
     fi
     kill -0 "$pid" 2>/dev/null || break
@@ -110,9 +111,9 @@ PYEOF
 # Waits for the question box of the running program; checks that the main
 # window is not mapped while it shows; sets QUESTION.
 wait_question() {
-  local i w name
+  local w name
   QUESTION=""
-  for i in $(seq 1 300); do
+  for _ in $(seq 1 300); do
     for w in $(xdotool search --onlyvisible --pid "$TESMO_PID" 2>/dev/null || true); do
       name="$(xdotool getwindowname "$w" 2>/dev/null || true)"
       [ "$name" = "画像読込" ] && { QUESTION="$w"; break; }

@@ -12,14 +12,15 @@ source "$here/lib.sh"
 # start_xvfb checks for a free number first, and another run on this machine
 # can take that number before the server starts.
 start_own_xvfb() {
-  local i pid
+  local pid
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$E2E_TMP/display" \
     >"$E2E_TMP/xvfb.log" 2>&1 &
   pid=$!
   E2E_PIDS+=("$pid")
-  for i in $(seq 1 100); do
+  for _ in $(seq 1 100); do
     if [ -s "$E2E_TMP/display" ]; then
-      export DISPLAY=":$(head -1 "$E2E_TMP/display")"
+      DISPLAY=":$(head -1 "$E2E_TMP/display")"
+      export DISPLAY
       xdpyinfo >/dev/null 2>&1 && return 0
     fi
     kill -0 "$pid" 2>/dev/null || break

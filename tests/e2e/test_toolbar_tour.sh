@@ -18,14 +18,15 @@ source "$here/lib.sh"
 # start_xvfb checks for a free number first, and another run on this machine
 # can take that number before the server starts.
 start_own_xvfb() {
-  local i pid
+  local pid
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$E2E_TMP/display" \
     >"$E2E_TMP/xvfb.log" 2>&1 &
   pid=$!
   E2E_PIDS+=("$pid")
-  for i in $(seq 1 100); do
+  for _ in $(seq 1 100); do
     if [ -s "$E2E_TMP/display" ]; then
-      export DISPLAY=":$(head -1 "$E2E_TMP/display")"
+      DISPLAY=":$(head -1 "$E2E_TMP/display")"
+      export DISPLAY
       xdpyinfo >/dev/null 2>&1 && return 0
     fi
     kill -0 "$pid" 2>/dev/null || break
@@ -53,8 +54,7 @@ unset BROWSER
 
 # Waits for line $1 of the opener's record; prints it.
 opened_line() {
-  local i
-  for i in $(seq 1 200); do
+  for _ in $(seq 1 200); do
     if [ -f "$OPENED" ] && [ "$(wc -l <"$OPENED")" -ge "$1" ]; then
       sed -n "${1}p" "$OPENED"
       return 0
@@ -73,9 +73,8 @@ dialogs() {
   return 0
 }
 wait_dialog() {
-  local i
   DIALOG=""
-  for i in $(seq 1 200); do
+  for _ in $(seq 1 200); do
     DIALOG="$(dialogs | head -1)"
     [ -n "$DIALOG" ] && return 0
     kill -0 "$TESMO_PID" 2>/dev/null || fail "tesmo exited"
@@ -84,8 +83,7 @@ wait_dialog() {
   fail "no dialog appeared"
 }
 wait_no_dialog() {
-  local i
-  for i in $(seq 1 200); do
+  for _ in $(seq 1 200); do
     [ -z "$(dialogs)" ] && return 0
     sleep 0.1
   done
@@ -318,7 +316,7 @@ screenshot "$E2E_TMP/alive.png"
 expect_pixel "$E2E_TMP/alive.png" $((632 + 2)) $((208 + 5)) 000000
 expect_pixel "$E2E_TMP/alive.png" $((632 + 5)) $((208 + 29)) 000000
 same=""
-for i in $(seq 1 30); do
+for _ in $(seq 1 30); do
   screenshot "$E2E_TMP/end.png"
   if check_same "$FRESH" "$E2E_TMP/end.png" 0 0 798 153 2>/dev/null; then same=1; break; fi
   sleep 0.3
