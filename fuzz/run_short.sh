@@ -16,7 +16,7 @@ seconds="${FUZZ_SECONDS:-20}"
 out="${FUZZ_OUT:-$build/fuzz-out}"
 targets=(fuzz_import fuzz_encode)
 
-bash "$here/setup.sh"
+bash "$root/scripts/setup.sh"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTESMO_FUZZ=ON -DTESMO_BUILD_TESTS=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \

@@ -18,20 +18,10 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils xclip imagemagick python3-pil
   # syntax check of the Windows-only sources
   g++-mingw-w64-x86-64
+  # the short fuzz run: clang's libFuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
+  # the Debian package and its checks, the headless Wayland compositor
+  dpkg-dev fakeroot file lintian desktop-file-utils appstream weston
 )
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
-    missing+=("$p")
-  fi
-done
-
-if ((${#missing[@]})); then
-  echo "setup: installing ${missing[*]}" >&2
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash "$(dirname "$0")/install-packages.sh" setup "${PACKAGES[@]}"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds Tesmo with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test (unit, GUI, end-to-end).
+# UndefinedBehaviorSanitizer, runs every test (unit, GUI, end-to-end), then a
+# short fuzz run. Arguments go to ctest (e.g. -R pattern).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/scripts/setup.sh"
@@ -8,5 +9,9 @@ build="${TESMO_TEST_BUILD_DIR:-$here/build-test}"
 bash "$here/scripts/build.sh" "$build" -DTESMO_SANITIZE=ON
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-cd "$build"
-ctest --output-on-failure -j "$(nproc)" "$@"
+(cd "$build" && ctest --output-on-failure -j "$(nproc)" "$@")
+
+# A short, bounded fuzz run of the import and the encoder (clang, libFuzzer).
+if [ -z "${TESMO_SKIP_FUZZ:-}" ]; then
+  FUZZ_SECONDS="${FUZZ_SECONDS:-20}" bash "$here/fuzz/run_short.sh" "${TESMO_FUZZ_BUILD_DIR:-$here/build-fuzz}"
+fi
