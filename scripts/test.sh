@@ -13,5 +13,5 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 # A short, bounded fuzz run of the import and the encoder (clang, libFuzzer).
 if [ -z "${TESMO_SKIP_FUZZ:-}" ]; then
-  FUZZ_SECONDS="${FUZZ_SECONDS:-20}" bash "$here/fuzz/run_short.sh" "${TESMO_FUZZ_BUILD_DIR:-$here/build-fuzz}"
+  env -u ASAN_OPTIONS -u UBSAN_OPTIONS FUZZ_SECONDS="${FUZZ_SECONDS:-20}" bash "$here/fuzz/run_short.sh" "${TESMO_FUZZ_BUILD_DIR:-$here/build-fuzz}"
 fi
