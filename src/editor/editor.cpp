@@ -234,8 +234,10 @@ void Editor::CanvasDragOver(double x, double y) {
 // ---------------------------------------------------------------- selection
 
 Editor::CellBox Editor::SelectedCells() const {
-  const int c0 = std::min(StartX, CurX), r0 = std::min(StartY, CurY);
-  return {c0, r0, std::abs(CurX - StartX) + 1, std::abs(CurY - StartY) + 1};
+  // The frame's own numbers say which cells are selected: the pointer keeps
+  // moving `CurX`/`CurY` after the frame is drawn, the frame stays put.
+  return {FloorDiv(Shape1.left, kCellPitch) + 1, FloorDiv(Shape1.top, kCellPitch) + 1,
+          FloorDiv(Shape1.width, kCellPitch), FloorDiv(Shape1.height, kCellPitch)};
 }
 
 void Editor::FillCells(int c0, int r0, int n, int m, Colour c) {
@@ -314,11 +316,7 @@ void Editor::SelectAll() {
 }
 
 void Editor::CopySelection() {
-  // The cells are read back from the frame's own numbers.
-  const int n = FloorDiv(Shape1.width, kCellPitch);
-  const int m = FloorDiv(Shape1.height, kCellPitch);
-  const int c0 = FloorDiv(Shape1.left, kCellPitch) + 1;
-  const int r0 = FloorDiv(Shape1.top, kCellPitch) + 1;
+  const auto [c0, r0, n, m] = SelectedCells();
   if (n <= 0 || m <= 0) return;
   Bitmap copy(n, m, kWhite);
   for (int i = 0; i < n; ++i) {

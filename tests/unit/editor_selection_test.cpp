@@ -371,3 +371,43 @@ TEST_F(SelectionTest, BackgroundPressSettlesTheBlockOnly) {
 
 }  // namespace
 }  // namespace tesmo
+
+namespace tesmo {
+namespace {
+
+// The pointer goes on moving over the canvas after the frame is drawn; the
+// frame, not the pointer, says which cells the commands act on.
+TEST_F(SelectionTest, CommandsActOnTheFramedCellsWhereverThePointerWent) {
+  Select(3, 10, 5, 11);
+  ed.MouseMove(0, 0, 4 * 12 + 5, 10 * 12 + 5);  // hover inside the frame
+  ed.MouseDown(kButtonLeft, 0, 4 * 12 + 5, 10 * 12 + 5);
+  ASSERT_TRUE(ed.IsFloating());
+  EXPECT_EQ(ed.floating.pixels.width, 3);
+  EXPECT_EQ(ed.floating.pixels.height, 2);
+  for (int y = 10; y <= 11; ++y)
+    for (int x = 3; x <= 5; ++x) EXPECT_EQ(ed.picture().at(x, y), kBlue) << x << "," << y;
+
+  const struct {
+    int key, shift;
+  } erasers[] = {{kKeyDelete, 0}, {kKeyX, kCtrlKey}};
+  for (const auto& e : erasers) {
+    Editor other(&host);
+    other.ReplacePicture(Numbered());
+    other.secondary = kBlue;
+    other.ToolNo = kToolSelect;
+    other.MouseDown(kButtonLeft, 0, 3 * 12 + 5, 10 * 12 + 5);
+    other.MouseMove(kButtonLeft, 0, 5 * 12 + 5, 11 * 12 + 5);
+    other.MouseUp(kButtonLeft, 0, 5 * 12 + 5, 11 * 12 + 5);
+    other.MouseMove(0, 0, 300, 20);  // far away
+    other.KeyDown(e.key, e.shift);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const bool framed = x >= 3 && x <= 5 && y >= 10 && y <= 11;
+        ASSERT_EQ(other.picture().at(x, y), framed ? kBlue : Numbered().at(x, y))
+            << e.key << " at " << x << "," << y;
+      }
+  }
+}
+
+}  // namespace
+}  // namespace tesmo
