@@ -79,7 +79,10 @@ void Editor::MouseDown(int button, int /*shift*/, double x, double y) {
     const auto& f = Shape1;
     if (f.left < x && x < f.left + f.width && f.top < y && y < f.top + f.height) {
       LiftSelection();
-      FloatMouseDown(x - floating.outerLeft(), y - floating.outerTop());
+      // The grab point in the block's own coordinates (inside its one-pixel
+      // border), as a press on the block itself gives it: a lifted block then
+      // moves, like any other, once the pointer is 12 pixels from the grab.
+      FloatMouseDown(x - floating.outerLeft() - 1, y - floating.outerTop() - 1);
     } else {
       CancelSelection();
     }

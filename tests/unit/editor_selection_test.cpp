@@ -59,8 +59,8 @@ TEST_F(SelectionTest, LiftInsideTheFrameMakesTheHoleAndKeepsTheFrame) {
   EXPECT_EQ(ed.floating.outerTop(), 117);
   EXPECT_EQ(ed.floating.outerWidth(), 42);
   EXPECT_EQ(ed.floating.outerHeight(), 30);
-  EXPECT_EQ(ed.floating.grabX, 7);
-  EXPECT_EQ(ed.floating.grabY, 8);
+  EXPECT_EQ(ed.floating.grabX, 6);  // inside the block's border
+  EXPECT_EQ(ed.floating.grabY, 7);
   for (int y = 10; y <= 11; ++y)
     for (int x = 3; x <= 5; ++x) {
       EXPECT_EQ(ed.picture().at(x, y), kBlue);
@@ -100,6 +100,24 @@ TEST_F(SelectionTest, LiftMoveDropUndo) {
   EXPECT_EQ(ed.picture().at(3, 3), kBlue);
   ed.Undo();
   EXPECT_EQ(ed.picture(), Numbered());
+}
+
+TEST_F(SelectionTest, ALiftedBlockMovesOnceThePointerIsTwelvePixelsAway) {
+  Select(3, 3, 4, 4);
+  ed.MouseDown(kButtonLeft, 0, 45, 45);  // lift and grab at canvas (45, 45)
+  ASSERT_TRUE(ed.IsFloating());
+  // Canvas x to block x: minus the outer corner and the border.
+  auto blockX = [&](double cx) { return cx - ed.floating.outerLeft() - 1; };
+  ed.FloatDragOver(blockX(45 + 11), 45 - ed.floating.outerTop() - 1);
+  EXPECT_EQ(ed.floating.col, 3);
+  ed.FloatDragOver(blockX(45 + 12), 45 - ed.floating.outerTop() - 1);
+  EXPECT_EQ(ed.floating.col, 4);
+  ed.FloatDragOver(blockX(45 + 24), 45 - ed.floating.outerTop() - 1);
+  EXPECT_EQ(ed.floating.col, 5);
+  // Over the canvas the same pointer keeps it where it is.
+  ed.CanvasDragOver(45 + 24, 45);
+  EXPECT_EQ(ed.floating.col, 5);
+  EXPECT_EQ(ed.floating.row, 3);
 }
 
 TEST_F(SelectionTest, DragOverTheBlockMovesInWholeCells) {
