@@ -22,12 +22,14 @@ fail() {
   exit 1
 }
 
-# Starts a private Xvfb and exports DISPLAY. Xvfb picks a free display itself
-# (-displayfd), so tests running side by side never race for a number.
+# Starts a private Xvfb (screen size $1, default 1024x768) and exports DISPLAY.
+# Xvfb picks a free display itself (-displayfd), so tests running side by side
+# never race for a number.
 start_xvfb() {
-  local fifo="$E2E_TMP/displayfd" number=""
+  local size="${1:-1024x768}" fifo="$E2E_TMP/displayfd" number=""
+  rm -f "$fifo"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
   local pid=$!
   E2E_PIDS+=("$pid")
   read -r -t 30 number <"$fifo" || true
@@ -108,7 +110,16 @@ expect_pixel() {
 }
 
 # Pointer actions in client coordinates.
-pointer_to() { xdotool mousemove --sync "$((WIN_X + $1))" "$((WIN_Y + $2))"; sleep 0.05; }
+pointer_to() {
+  local x="$((WIN_X + $1))" y="$((WIN_Y + $2))"
+  # --sync waits for the pointer to move, which never comes when it is
+  # already there.
+  if [ "$(xdotool getmouselocation --shell | sed -n '1,2p' | tr '\n' ' ')" = "X=$x Y=$y " ]; then
+    return 0
+  fi
+  xdotool mousemove --sync "$x" "$y"
+  sleep 0.05
+}
 click_at() { pointer_to "$1" "$2"; xdotool click 1; sleep 0.1; }
 drag() {  # x1 y1 x2 y2: press at the first point, move in steps, release at the second
   local x1="$1" y1="$2" x2="$3" y2="$4" i

@@ -10,28 +10,6 @@
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 
-# A private Xvfb that picks a free display itself (-displayfd): lib.sh's
-# start_xvfb checks for a free number first, and another run on this machine
-# can take that number before the server starts.
-start_own_xvfb() {
-  local pid
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$E2E_TMP/display" \
-    >"$E2E_TMP/xvfb.log" 2>&1 &
-  pid=$!
-  E2E_PIDS+=("$pid")
-  for _ in $(seq 1 100); do
-    if [ -s "$E2E_TMP/display" ]; then
-      DISPLAY=":$(head -1 "$E2E_TMP/display")"
-      export DISPLAY
-      xdpyinfo >/dev/null 2>&1 && return 0
-    fi
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  cat "$E2E_TMP/xvfb.log" >&2
-  fail "Xvfb did not start"
-}
-
 # The pictures and the expected 32 × 32 results. Each picture's square is made
 # of 3 × 3 blocks of one colour (the scale is 1.5, so every result pixel lies
 # inside one block whatever the rounding) in one half, and of pixels encoding
@@ -193,7 +171,7 @@ run_import() {
 }
 
 make_pictures
-start_own_xvfb
+start_xvfb
 run_import enter "wide.png - Tesmo[purlo softZelvo]" wide-halftone.txt 1 png "$E2E_TMP/wide.png"
 run_import n "pic two.bmp - Tesmo[purlo softZelvo]" tall-plain.txt 0 bmp \
   "$E2E_TMP/my" "pics/pic" "two.bmp"

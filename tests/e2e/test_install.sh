@@ -105,26 +105,6 @@ help_text="$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$installed" --h
 echo "$help_text" | grep -q '^Usage: tesmo' || fail "--help printed '$help_text'"
 man -l "$prefix/share/man/man1/tesmo.1.gz" 2>/dev/null | grep -q 'tesmo' || fail "man page"
 
-# Xvfb at the size $1 (WxH); it picks a free display itself (-displayfd), so
-# parallel runs cannot take the same number between a check and the start.
-start_own_xvfb() {
-  local i
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$E2E_TMP/display" \
-    >"$E2E_TMP/xvfb.log" 2>&1 &
-  local pid=$!
-  E2E_PIDS+=("$pid")
-  for i in $(seq 1 100); do
-    if [ -s "$E2E_TMP/display" ]; then
-      export DISPLAY=":$(head -1 "$E2E_TMP/display")"
-      xdpyinfo >/dev/null 2>&1 && return 0
-    fi
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  cat "$E2E_TMP/xvfb.log" >&2
-  fail "Xvfb did not start"
-}
-
 # --- Installed program under X: data folder and "Open with" ------------------
 # Waits for a window titled exactly $1 and presses the key $2 in it.
 answer_dialog() {
@@ -146,7 +126,7 @@ answer_dialog() {
   xdotool key "$key"
 }
 
-start_own_xvfb 1024x768
+start_xvfb 1024x768
 
 # "Open with Tesmo" on a picture whose folder and name hold spaces: the Exec
 # line with %f replaced by the path, as a desktop launcher runs it.

@@ -10,27 +10,6 @@
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 
-# lib.sh's server is 1024×768, too small for the doubled window.
-# Xvfb at the size $1 (WxH); it picks a free display itself (-displayfd), so
-# parallel runs cannot take the same number between a check and the start.
-start_own_xvfb() {
-  local i
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$E2E_TMP/display" \
-    >"$E2E_TMP/xvfb.log" 2>&1 &
-  local pid=$!
-  E2E_PIDS+=("$pid")
-  for i in $(seq 1 100); do
-    if [ -s "$E2E_TMP/display" ]; then
-      export DISPLAY=":$(head -1 "$E2E_TMP/display")"
-      xdpyinfo >/dev/null 2>&1 && return 0
-    fi
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  cat "$E2E_TMP/xvfb.log" >&2
-  fail "Xvfb did not start"
-}
-
 # Waits for a window titled exactly $1 and presses the key $2 in it.
 answer_dialog() {
   local title="$1" key="$2" i cand dialog=""
@@ -50,7 +29,7 @@ answer_dialog() {
   xdotool key "$key"
 }
 
-start_own_xvfb 2048x1536
+start_xvfb 2048x1536
 
 # 32×32 picture, every pixel its own colour (none of them a grid, frame or
 # white colour).

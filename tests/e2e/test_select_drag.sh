@@ -8,28 +8,6 @@
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 
-# A private Xvfb that picks a free display itself (-displayfd): lib.sh's
-# start_xvfb checks for a free number first, and another run on this machine
-# can take that number before the server starts.
-start_own_xvfb() {
-  local pid
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$E2E_TMP/display" \
-    >"$E2E_TMP/xvfb.log" 2>&1 &
-  pid=$!
-  E2E_PIDS+=("$pid")
-  for _ in $(seq 1 100); do
-    if [ -s "$E2E_TMP/display" ]; then
-      DISPLAY=":$(head -1 "$E2E_TMP/display")"
-      export DISPLAY
-      xdpyinfo >/dev/null 2>&1 && return 0
-    fi
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  cat "$E2E_TMP/xvfb.log" >&2
-  fail "Xvfb did not start"
-}
-
 cx() { echo $((207 + 12 * $1 + 5)); }
 cy() { echo $((171 + 12 * $1 + 5)); }
 palette() { click_at $((312 + 24 * ($1 % 8) + 12)) $((88 + 24 * ($1 / 8) + 12)); }
@@ -80,7 +58,7 @@ if bad:
 PYEOF
 }
 
-start_own_xvfb
+start_xvfb
 start_tesmo
 find_window "無題 - Tesmo[purlo softZelvo]"
 

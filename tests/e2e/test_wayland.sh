@@ -26,26 +26,6 @@ export XDG_RUNTIME_DIR="$E2E_TMP/run"
 mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-# Xvfb at the size $1 (WxH); it picks a free display itself (-displayfd), so
-# parallel runs cannot take the same number between a check and the start.
-start_own_xvfb() {
-  local i
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$E2E_TMP/display" \
-    >"$E2E_TMP/xvfb.log" 2>&1 &
-  local pid=$!
-  E2E_PIDS+=("$pid")
-  for i in $(seq 1 100); do
-    if [ -s "$E2E_TMP/display" ]; then
-      export DISPLAY=":$(head -1 "$E2E_TMP/display")"
-      xdpyinfo >/dev/null 2>&1 && return 0
-    fi
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  cat "$E2E_TMP/xvfb.log" >&2
-  fail "Xvfb did not start"
-}
-
 # Starts weston with the back end $1 on the socket $2 (extra arguments follow);
 # waits for its socket.
 start_weston() {
@@ -161,7 +141,7 @@ kill "$TESMO_PID"; wait "$TESMO_PID" 2>/dev/null || true
 kill "$WESTON_PID"; wait "$WESTON_PID" 2>/dev/null || true
 
 # --- 2. With a pointer: weston's X11 back end inside Xvfb --------------------
-start_own_xvfb 1024x768
+start_xvfb 1024x768
 start_weston x11-backend.so tesmo-x11 --output-count=1
 start_tesmo_wayland
 wait_for_frame
