@@ -426,19 +426,12 @@ void Editor::ToolbarPrologue(int index) {
   if (index < 4 || index > 6) CancelSelection();
 }
 
+bool Editor::IsCoreToolbarCommand(int index) {
+  return (index >= 3 && index <= 6) || (index >= 12 && index <= 14);
+}
+
 bool Editor::ToolbarCommand(int index) {
-  switch (index) {
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 12:
-    case 13:
-    case 14:
-      break;
-    default:
-      return false;
-  }
+  if (!IsCoreToolbarCommand(index)) return false;
   ToolbarPrologue(index);
   switch (index) {
     case 3:

@@ -175,8 +175,10 @@ class Editor {
   // hidden its highlight): drop a floating block, re-select it for cut and
   // copy, end the selection unless the button is cut, copy or paste.
   void ToolbarPrologue(int index);
-  // A toolbar command the core runs itself (3 undo, 4 cut, 5 copy, 6 paste,
-  // 12 rotate, 13 and 14 the mirrors), prologue included. False for others.
+  // The toolbar commands the core runs itself: 3 undo, 4 cut, 5 copy,
+  // 6 paste, 12 rotate, 13 and 14 the mirrors.
+  static bool IsCoreToolbarCommand(int index);
+  // Runs one of those, prologue included; false (and nothing done) for others.
   bool ToolbarCommand(int index);
   // A click on tool button `tool`.
   void SelectTool(int tool);

@@ -16,24 +16,7 @@ void Plot(Image32& img, int x, int y, Colour c) {
 }  // namespace
 
 void DrawLine(Image32& img, int x0, int y0, int x1, int y1, Colour c) {
-  const int dx = std::abs(x1 - x0);
-  const int dy = -std::abs(y1 - y0);
-  const int sx = x0 < x1 ? 1 : -1;
-  const int sy = y0 < y1 ? 1 : -1;
-  int err = dx + dy;
-  for (;;) {
-    Plot(img, x0, y0, c);
-    if (x0 == x1 && y0 == y1) break;
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x0 += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y0 += sy;
-    }
-  }
+  TraceLine(x0, y0, x1, y1, [&](int x, int y) { Plot(img, x, y, c); });
 }
 
 void DrawRectangle(Image32& img, int left, int top, int right, int bottom, Colour border,

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "editor/raster.h"
+
 namespace tesmo {
 
 namespace {
@@ -44,22 +46,10 @@ void Invert(QImage& img, const QRect& clip, int x, int y) {
 // The line preview: one pixel per step along the longer axis, every other
 // pixel inverted.
 void InvertDottedLine(QImage& img, const QRect& clip, int x0, int y0, int x1, int y1) {
-  const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-  const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-  int err = dx + dy, i = 0;
-  for (;;) {
-    if (DotOn(i++)) Invert(img, clip, x0, y0);
-    if (x0 == x1 && y0 == y1) break;
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x0 += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y0 += sy;
-    }
-  }
+  int i = 0;
+  TraceLine(x0, y0, x1, y1, [&](int x, int y) {
+    if (DotOn(i++)) Invert(img, clip, x, y);
+  });
 }
 
 // The rectangle rubber band: its outline pixels in order round the rectangle,

@@ -355,16 +355,11 @@ void MainWindow::RefreshViews() {
 
 void MainWindow::ToolbarClick(int index) {
   HideHighlight();
+  if (editor_.ToolbarCommand(index)) {
+    RefreshViews();
+    return;
+  }
   switch (index) {
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 12:
-    case 13:
-    case 14:
-      editor_.ToolbarCommand(index);
-      break;
     case 9:
       editor_.ToolbarPrologue(index);
       RefreshViews();

@@ -106,25 +106,6 @@ echo "$help_text" | grep -q '^Usage: tesmo' || fail "--help printed '$help_text'
 man -l "$prefix/share/man/man1/tesmo.1.gz" 2>/dev/null | grep -q 'tesmo' || fail "man page"
 
 # --- Installed program under X: data folder and "Open with" ------------------
-# Waits for a window titled exactly $1 and presses the key $2 in it.
-answer_dialog() {
-  local title="$1" key="$2" i cand dialog=""
-  for i in $(seq 1 100); do
-    for cand in $(xdotool search --onlyvisible --name '.' 2>/dev/null || true); do
-      if [ "$(xdotool getwindowname "$cand" 2>/dev/null || true)" = "$title" ]; then
-        dialog="$cand"; break
-      fi
-    done
-    [ -n "$dialog" ] && break
-    kill -0 "$TESMO_PID" 2>/dev/null || { cat "$E2E_TMP/tesmo.log" >&2; fail "tesmo exited"; }
-    sleep 0.1
-  done
-  [ -n "$dialog" ] || fail "no dialog '$title'"
-  # No window manager runs: give it the keyboard focus directly.
-  xdotool windowfocus --sync "$dialog" >/dev/null 2>&1 || true
-  sleep 0.3
-  xdotool key "$key"
-}
 
 start_xvfb 1024x768
 

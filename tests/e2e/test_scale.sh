@@ -10,24 +10,6 @@
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 
-# Waits for a window titled exactly $1 and presses the key $2 in it.
-answer_dialog() {
-  local title="$1" key="$2" i cand dialog=""
-  for i in $(seq 1 100); do
-    for cand in $(xdotool search --onlyvisible --name '.' 2>/dev/null || true); do
-      if [ "$(xdotool getwindowname "$cand" 2>/dev/null || true)" = "$title" ]; then
-        dialog="$cand"; break
-      fi
-    done
-    [ -n "$dialog" ] && break
-    kill -0 "$TESMO_PID" 2>/dev/null || { cat "$E2E_TMP/tesmo.log" >&2; fail "tesmo exited"; }
-    sleep 0.1
-  done
-  [ -n "$dialog" ] || fail "no dialog '$title'"
-  xdotool windowfocus --sync "$dialog" >/dev/null 2>&1 || true
-  sleep 0.3
-  xdotool key "$key"
-}
 
 start_xvfb 2048x1536
 
