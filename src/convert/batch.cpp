@@ -33,11 +33,6 @@ bool EndsWithPngIgnoringCase(const std::string& path) {
   return tail == ".png";
 }
 
-bool HasPngSignature(const std::vector<std::uint8_t>& bytes) {
-  static constexpr std::uint8_t kSig[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-  return bytes.size() >= 8 && std::equal(kSig, kSig + 8, bytes.begin());
-}
-
 // Why a picture file could not be read, in words: the reader only says no.
 std::string WhyUnreadable(const std::string& path) {
   struct stat st {};
@@ -85,18 +80,17 @@ std::vector<Job> PlanJobs(const Options& options) {
 
 bool MakeIcon(const std::string& picture, const Options& options, Image32& icon,
               std::string& reason) {
-  std::vector<std::uint8_t> bytes;
-  if (!ReadRegularFile(picture, bytes)) {
+  const bool asPng = EndsWithPngIgnoringCase(picture);
+  StageResult staged = StagePictureFile(picture, asPng);
+  if (!staged.fileRead) {
     reason = WhyUnreadable(picture);
     return false;
   }
-  const bool asPng = EndsWithPngIgnoringCase(picture);
-  StageResult staged = StagePicture(bytes, asPng);
   if (staged.error != PictureError::kNone || !staged.picture) {
     if (staged.error == PictureError::kPngRejected) {
-      reason = HasPngSignature(bytes) ? "damaged or unsupported PNG data"
-                                      : "not a PNG picture (its first bytes are not PNG's)";
-    } else if (!asPng && HasPngSignature(bytes)) {
+      reason = staged.pngSignature ? "damaged or unsupported PNG data"
+                                   : "not a PNG picture (its first bytes are not PNG's)";
+    } else if (!asPng && staged.pngSignature) {
       reason = "is a PNG picture, but its name does not end in .png";
     } else {
       reason = "not a picture that can be read (ICO, BMP, JPEG, GIF or PNG), damaged, or too large";

@@ -196,7 +196,8 @@ Outcome DecodeIco(std::span<const std::uint8_t> bytes, RowSink& sink) {
     Bitmap picture;
     if (c.png) {
       BitmapCollector collect;
-      if (DecodePng(c.data, collect) != Outcome::kOk) continue;
+      ByteSource png(c.data);
+      if (DecodePng(png, collect) != Outcome::kOk) continue;
       picture = std::move(collect.bitmap);
     } else if (!DrawBmp(c, picture)) {
       continue;

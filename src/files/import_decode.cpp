@@ -18,46 +18,11 @@
 namespace tesmo {
 
 using import_detail::Be32;
+using import_detail::ByteSource;
 using import_detail::Le16;
 using import_detail::Le32;
 using import_detail::Outcome;
 using import_detail::RowSink;
-
-bool ReadRegularFile(const std::string& localPath, std::vector<std::uint8_t>& out) {
-  out.clear();
-  // Non-blocking, so that opening a fifo returns at once; fstat then refuses it.
-  int fd = ::open(localPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-            st.st_size <= kMaxPictureFileBytes;
-  if (ok) {
-    out.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < out.size()) {
-      ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        ok = false;
-        break;
-      }
-      if (n == 0) break;  // the file shrank meanwhile: take what is there
-      got += static_cast<std::size_t>(n);
-    }
-    out.resize(got);
-  }
-  ::close(fd);
-  if (!ok) out.clear();
-  return ok;
-}
-
-Colour OverBackground(int r, int g, int b, int a) {
-  if (a >= 255) return MakeColour(r, g, b);
-  if (a <= 0) return kImportBackground;
-  auto mix = [a](int c, int bg) { return (c * a + bg * (255 - a) + 127) / 255; };
-  return MakeColour(mix(r, RedOf(kImportBackground)), mix(g, GreenOf(kImportBackground)),
-                    mix(b, BlueOf(kImportBackground)));
-}
 
 int JpegShrinkFor(int width, int height) {
   const int side = std::min(width, height);
@@ -67,6 +32,95 @@ int JpegShrinkFor(int width, int height) {
 }
 
 namespace import_detail {
+
+ByteSource::ByteSource(int fd, std::int64_t size)
+    : fd_(fd), size_(std::max<std::int64_t>(0, size)), buffer_(new std::uint8_t[kPiece]) {
+  Fill();
+}
+
+bool ByteSource::Fill() {
+  start_ = end_ = 0;
+  // Fill the whole piece where the file has it, so that Head() sees every
+  // header byte a format check needs.
+  while (!failed_ && end_ < kPiece && offset_ < size_) {
+    const auto want =
+        static_cast<std::size_t>(std::min<std::int64_t>(size_ - offset_, kPiece - end_));
+    ssize_t n = ::pread(fd_, buffer_.get() + end_, want, static_cast<off_t>(offset_));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      failed_ = true;
+      break;
+    }
+    if (n == 0) {
+      size_ = offset_;  // the file shrank meanwhile: take what is there
+      break;
+    }
+    end_ += static_cast<std::size_t>(n);
+    offset_ += n;
+  }
+  return end_ > 0;
+}
+
+std::span<const std::uint8_t> ByteSource::Head() const {
+  if (inMemory_) return memory_;
+  return {buffer_.get(), end_};
+}
+
+std::span<const std::uint8_t> ByteSource::Next() {
+  if (inMemory_) {
+    if (memoryTaken_) return {};
+    memoryTaken_ = true;
+    return memory_;
+  }
+  if (start_ == end_ && !Fill()) return {};
+  std::span<const std::uint8_t> piece(buffer_.get() + start_, end_ - start_);
+  start_ = end_;
+  return piece;
+}
+
+bool ByteSource::Read(std::uint8_t* dst, std::size_t n) {
+  if (inMemory_) {
+    if (memoryTaken_) return n == 0;
+    if (memory_.size() < n) return false;
+    std::memcpy(dst, memory_.data(), n);
+    memory_ = memory_.subspan(n);
+    return true;
+  }
+  while (n > 0) {
+    if (start_ == end_ && !Fill()) return false;
+    const std::size_t take = std::min(n, end_ - start_);
+    std::memcpy(dst, buffer_.get() + start_, take);
+    start_ += take;
+    dst += take;
+    n -= take;
+  }
+  return true;
+}
+
+std::span<const std::uint8_t> ByteSource::All(bool& ok) {
+  ok = true;
+  if (inMemory_) return memoryTaken_ ? std::span<const std::uint8_t>() : memory_;
+  // Uninitialised: every byte is overwritten by the read.
+  const std::size_t buffered = end_ - start_;
+  const auto total = static_cast<std::size_t>(size_ - offset_) + buffered;
+  whole_.reset(new std::uint8_t[std::max<std::size_t>(total, 1)]);
+  std::memcpy(whole_.get(), buffer_.get() + start_, buffered);
+  start_ = end_;
+  std::size_t got = buffered;
+  while (got < total) {
+    ssize_t n = ::pread(fd_, whole_.get() + got, total - got, static_cast<off_t>(offset_));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      failed_ = true;
+      ok = false;
+      return {};
+    }
+    if (n == 0) break;  // the file shrank meanwhile: take what is there
+    got += static_cast<std::size_t>(n);
+    offset_ += n;
+  }
+  return {whole_.get(), got};
+}
 
 void FillRows(RowSink& sink, int from, int width, int height) {
   if (from >= height || width <= 0) return;
@@ -212,9 +266,14 @@ class BitmapSink : public RowSink {
 // Feeds the rows straight into the fitting.
 class FitSink : public RowSink {
  public:
-  // shrink > 1: the rows come from a width × height picture decoded shrunk.
-  explicit FitSink(int shrink = 1, int width = 0, int height = 0)
-      : shrink_(shrink), width_(width), height_(height) {}
+  // shrinkJpegs: a large JPEG is decoded shrunk (for halftone stretching only).
+  explicit FitSink(bool shrinkJpegs) : shrinkJpegs_(shrinkJpegs) {}
+  int JpegShrink(int w, int h) override {
+    shrink_ = shrinkJpegs_ ? JpegShrinkFor(w, h) : 1;
+    width_ = w;
+    height_ = h;
+    return shrink_;
+  }
   bool Begin(int w, int h) override {
     if (shrink_ == 1) {
       fitter_.emplace(w, h);
@@ -224,12 +283,20 @@ class FitSink : public RowSink {
     }
     return true;
   }
+  void Columns(int width, int& first, int& end) const override {
+    first = fitter_ ? fitter_->firstColumn() : 0;
+    end = fitter_ ? fitter_->endColumn() : width;
+  }
   bool WantsRow(int y) const override { return fitter_ && fitter_->WantsRow(y); }
   void Row(int y, const Colour* px) override { fitter_->AddRow(y, px); }
   const std::optional<SquareFitter>& fitter() const { return fitter_; }
+  int shrink() const { return shrink_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
 
  private:
-  int shrink_, width_, height_;
+  bool shrinkJpegs_;
+  int shrink_ = 1, width_ = 0, height_ = 0;
   std::optional<SquareFitter> fitter_;
 };
 
@@ -243,6 +310,13 @@ class FittedPicture : public StagedPicture {
   Image32 plain_, halftone_;
 };
 
+std::optional<Image32> PlainFromJpeg(ByteSource& src) {
+  FitSink sink(false);
+  if (import_detail::DecodeJpeg(src, sink) != Outcome::kOk || src.failed() || !sink.fitter())
+    return std::nullopt;
+  return sink.fitter()->Plain();
+}
+
 // A large JPEG: halftone from the shrunk decode made at load time; plain
 // stretching decodes again at full size, skipping the rows it does not need.
 class ShrunkJpeg : public StagedPicture {
@@ -251,14 +325,37 @@ class ShrunkJpeg : public StagedPicture {
       : StagedPicture(w, h), bytes_(std::move(bytes)), halftone_(halftone) {}
   std::optional<Image32> Fit(bool halftone) const override {
     if (halftone) return halftone_;
-    FitSink sink;
-    if (import_detail::DecodeJpeg(bytes_, sink, 1) != Outcome::kOk || !sink.fitter())
-      return std::nullopt;
-    return sink.fitter()->Plain();
+    ByteSource src(bytes_);
+    return PlainFromJpeg(src);
   }
 
  private:
   std::vector<std::uint8_t> bytes_;
+  Image32 halftone_;
+};
+
+// The same for a JPEG file: the file stays open (not held in memory) and is
+// read again, as long as it is still the file that was staged.
+class ShrunkJpegFile : public StagedPicture {
+ public:
+  ShrunkJpegFile(int fd, const struct stat& st, int w, int h, Image32 halftone)
+      : StagedPicture(w, h), fd_(fd), st_(st), halftone_(halftone) {}
+  ~ShrunkJpegFile() override { ::close(fd_); }
+  ShrunkJpegFile(const ShrunkJpegFile&) = delete;
+  ShrunkJpegFile& operator=(const ShrunkJpegFile&) = delete;
+  std::optional<Image32> Fit(bool halftone) const override {
+    if (halftone) return halftone_;
+    struct stat now {};
+    if (::fstat(fd_, &now) != 0 || now.st_size != st_.st_size ||
+        now.st_mtim.tv_sec != st_.st_mtim.tv_sec || now.st_mtim.tv_nsec != st_.st_mtim.tv_nsec)
+      return std::nullopt;
+    ByteSource src(fd_, st_.st_size);
+    return PlainFromJpeg(src);
+  }
+
+ private:
+  int fd_;
+  struct stat st_;
   Image32 halftone_;
 };
 
@@ -268,12 +365,15 @@ PictureError ToError(Outcome o, bool asPng) {
   return asPng ? PictureError::kPngRejected : PictureError::kUnreadable;
 }
 
+bool HasPngSignature(std::span<const std::uint8_t> d) {
+  return d.size() >= 8 && std::equal(kPngSignature, kPngSignature + 8, d.begin());
+}
+
 // The PNG checks made before the decoder runs: the signature, then the full
 // 32-bit width and height of the header chunk (bytes 16–23; missing bytes
 // count as 0) against the limits.
 PictureError CheckPngHeader(std::span<const std::uint8_t> d) {
-  if (d.size() < 8 || !std::equal(kPngSignature, kPngSignature + 8, d.begin()))
-    return PictureError::kPngRejected;
+  if (!HasPngSignature(d)) return PictureError::kPngRejected;
   std::uint8_t field[8] = {};
   for (std::size_t i = 0; i < 8 && 16 + i < d.size(); ++i) field[i] = d[16 + i];
   const std::int64_t w = Be32(field), h = Be32(field + 4);
@@ -283,62 +383,120 @@ PictureError CheckPngHeader(std::span<const std::uint8_t> d) {
   return PictureError::kNone;
 }
 
-// Runs the decoder for `bytes` into `sink` (JPEG at `shrink`).
-Outcome Decode(std::span<const std::uint8_t> bytes, bool asPng, RowSink& sink, int shrink,
-               PictureError& early) {
+// Runs the decoder for `src` into `sink`. A file read error reads as kFailed
+// with `early` kUnreadable, as if the file had not been readable at all.
+Outcome Decode(ByteSource& src, bool asPng, RowSink& sink, PictureError& early) {
   early = PictureError::kNone;
+  Outcome o = Outcome::kFailed;
   if (asPng) {
-    early = CheckPngHeader(bytes);
+    early = CheckPngHeader(src.Head());
     if (early != PictureError::kNone) return Outcome::kFailed;
-    return import_detail::DecodePng(bytes, sink);
+    o = import_detail::DecodePng(src, sink);
+  } else {
+    const Kind kind = Sniff(src.Head());
+    if (kind == Kind::kJpeg) {
+      o = import_detail::DecodeJpeg(src, sink);
+    } else if (kind != Kind::kUnknown) {
+      bool ok = false;
+      std::span<const std::uint8_t> bytes = src.All(ok);
+      if (ok) {
+        o = kind == Kind::kIco ? import_detail::DecodeIco(bytes, sink)
+                               : DecodeWithQt(bytes, kind, sink);
+      }
+    }
   }
-  switch (Sniff(bytes)) {
-    case Kind::kJpeg:
-      return import_detail::DecodeJpeg(bytes, sink, shrink);
-    case Kind::kIco:
-      return import_detail::DecodeIco(bytes, sink);
-    case Kind::kBmp:
-      return DecodeWithQt(bytes, Kind::kBmp, sink);
-    case Kind::kGif:
-      return DecodeWithQt(bytes, Kind::kGif, sink);
-    case Kind::kUnknown:
-      break;
+  if (src.failed()) {
+    early = PictureError::kUnreadable;
+    return Outcome::kFailed;
   }
-  return Outcome::kFailed;
+  return o;
 }
 
-}  // namespace
-
-StageResult StagePicture(std::span<const std::uint8_t> bytes, bool asPng) {
+// Stages from `src`; `keep` makes the picture that plain stretching of a
+// shrunk JPEG decodes again from (given the sink that staged it).
+template <typename Keep>
+StageResult Stage(ByteSource& src, bool asPng, Keep keep) {
   StageResult result;
-  int shrink = 1, w = 0, h = 0;
-  if (!asPng && Sniff(bytes) == Kind::kJpeg) {
-    if (!import_detail::JpegSize(bytes, w, h)) return result;
-    if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide ||
-        static_cast<std::int64_t>(w) * h > kMaxPicturePixels)
-      return result;
-    shrink = JpegShrinkFor(w, h);
-  }
-  FitSink sink(shrink, w, h);
+  FitSink sink(true);
   PictureError early;
-  Outcome o = Decode(bytes, asPng, sink, shrink, early);
-  if (early != PictureError::kNone) {
-    result.error = early;
-    return result;
-  }
-  result.error = ToError(o, asPng);
+  Outcome o = Decode(src, asPng, sink, early);
+  result.error = early != PictureError::kNone ? early : ToError(o, asPng);
   if (result.error != PictureError::kNone) return result;
   if (!sink.fitter()) {
     result.error = PictureError::kUnreadable;
     return result;
   }
   const SquareFitter& f = *sink.fitter();
-  if (shrink > 1) {
-    result.picture = std::make_unique<ShrunkJpeg>(
-        std::vector<std::uint8_t>(bytes.begin(), bytes.end()), w, h, f.Halftone());
+  if (sink.shrink() > 1) {
+    result.picture = keep(sink.width(), sink.height(), f.Halftone());
   } else {
     result.picture = std::make_unique<FittedPicture>(f, f.rowsWide(), f.rowCount());
   }
+  if (!result.picture) result.error = PictureError::kUnreadable;
+  return result;
+}
+
+// Opens a regular file of at most kMaxPictureFileBytes; -1 otherwise. Opened
+// non-blocking, so that opening a fifo returns at once; fstat then refuses it.
+int OpenRegularFile(const std::string& localPath, struct stat& st) {
+  int fd = ::open(localPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+      st.st_size <= kMaxPictureFileBytes)
+    return fd;
+  ::close(fd);
+  return -1;
+}
+
+}  // namespace
+
+bool ReadRegularFile(const std::string& localPath, std::vector<std::uint8_t>& out) {
+  out.clear();
+  struct stat st {};
+  int fd = OpenRegularFile(localPath, st);
+  if (fd < 0) return false;
+  bool ok = true;
+  out.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
+  while (got < out.size()) {
+    ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    if (n == 0) break;  // the file shrank meanwhile: take what is there
+    got += static_cast<std::size_t>(n);
+  }
+  out.resize(got);
+  ::close(fd);
+  if (!ok) out.clear();
+  return ok;
+}
+
+StageResult StagePicture(std::span<const std::uint8_t> bytes, bool asPng) {
+  ByteSource src(bytes);
+  return Stage(src, asPng, [&](int w, int h, const Image32& halftone) {
+    return std::make_unique<ShrunkJpeg>(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), w,
+                                        h, halftone);
+  });
+}
+
+StageResult StagePictureFile(const std::string& localPath, bool asPng) {
+  struct stat st {};
+  int fd = OpenRegularFile(localPath, st);
+  if (fd < 0) return {};
+  ByteSource src(fd, st.st_size);
+  const bool signature = HasPngSignature(src.Head());
+  StageResult result = Stage(src, asPng, [&](int w, int h, const Image32& halftone) {
+    std::unique_ptr<StagedPicture> kept;
+    int again = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (again >= 0) kept = std::make_unique<ShrunkJpegFile>(again, st, w, h, halftone);
+    return kept;
+  });
+  ::close(fd);
+  result.fileRead = !src.failed();
+  result.pngSignature = result.fileRead && signature;
   return result;
 }
 
@@ -346,16 +504,26 @@ DecodeResult DecodePicture(std::span<const std::uint8_t> bytes, bool asPng) {
   DecodeResult result;
   BitmapSink sink;
   PictureError early;
-  Outcome o = Decode(bytes, asPng, sink, 1, early);
+  ByteSource src(bytes);
+  Outcome o = Decode(src, asPng, sink, early);
   result.error = early != PictureError::kNone ? early : ToError(o, asPng);
   if (result.error == PictureError::kNone) result.bitmap = std::move(sink.bitmap);
   return result;
 }
 
 DecodeResult DecodePictureFile(const std::string& localPath, bool asPng) {
-  std::vector<std::uint8_t> bytes;
-  if (!ReadRegularFile(localPath, bytes)) return {};
-  return DecodePicture(bytes, asPng);
+  DecodeResult result;
+  struct stat st {};
+  int fd = OpenRegularFile(localPath, st);
+  if (fd < 0) return result;
+  BitmapSink sink;
+  PictureError early;
+  ByteSource src(fd, st.st_size);
+  Outcome o = Decode(src, asPng, sink, early);
+  ::close(fd);
+  result.error = early != PictureError::kNone ? early : ToError(o, asPng);
+  if (result.error == PictureError::kNone) result.bitmap = std::move(sink.bitmap);
+  return result;
 }
 
 }  // namespace tesmo

@@ -1,9 +1,9 @@
 #pragma once
 // Decoding picture files for import, within fixed limits. Every size a file
-// claims is checked against the limits before anything is allocated for it;
-// files are read whole into memory (only regular files, never more than
-// kMaxPictureFileBytes) and decoded from there, so a fifo or device can
-// never block the reader.
+// claims is checked against the limits before anything is allocated for it.
+// Only regular files are read (never more than kMaxPictureFileBytes), so a
+// fifo or device can never block the reader; JPEG and PNG are streamed from
+// the file, the other formats read whole into memory.
 //
 // PNG and JPEG are decoded row by row straight into the fitting (memory
 // independent of the picture's size); a large JPEG is decoded shrunk by its
@@ -49,8 +49,16 @@ enum class PictureError {
 // directory is refused without reading (it is opened non-blocking).
 bool ReadRegularFile(const std::string& localPath, std::vector<std::uint8_t>& out);
 
-// 0x00BBGGRR of an RGBA pixel drawn over kImportBackground.
-Colour OverBackground(int r, int g, int b, int a);
+// 0x00BBGGRR of an RGBA pixel drawn over kImportBackground. Inline: the PNG
+// decoder calls it for every pixel.
+inline Colour OverBackground(int r, int g, int b, int a) {
+  if (a >= 255) return MakeColour(r, g, b);
+  if (a <= 0) return kImportBackground;
+  const int na = 255 - a;
+  const int br = RedOf(kImportBackground) * na, bg = GreenOf(kImportBackground) * na,
+            bb = BlueOf(kImportBackground) * na;
+  return MakeColour((r * a + br + 127) / 255, (g * a + bg + 127) / 255, (b * a + bb + 127) / 255);
+}
 
 // A loaded picture, ready to be fitted: what the staging surface holds.
 class StagedPicture {
@@ -69,12 +77,22 @@ class StagedPicture {
 struct StageResult {
   PictureError error = PictureError::kUnreadable;
   std::unique_ptr<StagedPicture> picture;
+  // StagePictureFile only: whether the file could be opened and read (a
+  // regular file within kMaxPictureFileBytes), and whether it starts with
+  // the PNG signature; for telling the user why a picture failed.
+  bool fileRead = false;
+  bool pngSignature = false;
 };
 
 // `asPng`: the file is to be read as PNG (its name ends in ".png" in any
 // case); otherwise the contents decide between BMP, JPEG, GIF and ICO, and
 // anything else (a PNG too) is refused.
 StageResult StagePicture(std::span<const std::uint8_t> bytes, bool asPng);
+// The same for a file, with the same results as ReadRegularFile followed by
+// StagePicture, but JPEG and PNG are read as a stream and never held whole
+// (a large JPEG keeps the file open for a later full-size decode for plain
+// stretching; if the file changes meanwhile, that Fit gives nullopt).
+StageResult StagePictureFile(const std::string& localPath, bool asPng);
 
 struct DecodeResult {
   PictureError error = PictureError::kUnreadable;

@@ -81,6 +81,16 @@ SquareFitter::SquareFitter(int width, int height, int scale, const Crop& square)
   rowWeights_.resize(static_cast<std::size_t>(rowCount_));
   for (const Weight& w : AxisWeights(rowCount_, scale_, crop_.y0, crop_.side))
     rowWeights_[static_cast<std::size_t>(w.pixel)].push_back(w);
+  firstColumn_ = rowsWide_;
+  endColumn_ = 0;
+  auto use = [&](int x) {
+    firstColumn_ = std::min(firstColumn_, x);
+    endColumn_ = std::max(endColumn_, x + 1);
+  };
+  if (scale_ == 1)
+    for (int x : plainX_) use(x);
+  for (const Weight& w : colWeights_) use(w.pixel);
+  if (endColumn_ == 0) firstColumn_ = 0;
   acc_.assign(static_cast<std::size_t>(kIconSize * kIconSize * 3), 0);
   rowAcc_.assign(static_cast<std::size_t>(kIconSize * 3), 0);
 }

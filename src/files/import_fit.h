@@ -55,6 +55,9 @@ class SquareFitter {
 
   int rowsWide() const { return rowsWide_; }  // pixels in an incoming row
   int rowCount() const { return rowCount_; }  // incoming rows
+  // The incoming pixels [firstColumn, endColumn) of a row that AddRow reads.
+  int firstColumn() const { return firstColumn_; }
+  int endColumn() const { return endColumn_; }
   // Whether row y contributes to either fitting; rows that do not may be skipped.
   bool WantsRow(int y) const;
   // Row y (0-based, of the incoming picture), `rowsWide()` pixels.
@@ -75,6 +78,7 @@ class SquareFitter {
 
   int width_, height_, scale_;
   int rowsWide_, rowCount_;
+  int firstColumn_ = 0, endColumn_ = 0;
   Crop crop_;
   std::uint64_t extent_ = 1;  // the square's side in halftone units (per axis)
   int plainX_[kIconSize]{}, plainY_[kIconSize]{};

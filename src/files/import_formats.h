@@ -2,18 +2,67 @@
 // Inside the picture decoders: each format feeds decoded rows, top to bottom,
 // to a sink. Not for use outside the import code.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "editor/image.h"
 
 namespace tesmo::import_detail {
 
+// The bytes of a picture: a span of memory, or an open regular file read in
+// pieces from its start (never more than the size it had when it was
+// checked), so that a large file is never held whole.
+class ByteSource {
+ public:
+  explicit ByteSource(std::span<const std::uint8_t> bytes) : memory_(bytes), inMemory_(true) {}
+  // `fd` is not owned and is read with pread from offset 0; at most `size` bytes.
+  ByteSource(int fd, std::int64_t size);
+  ByteSource(const ByteSource&) = delete;
+  ByteSource& operator=(const ByteSource&) = delete;
+
+  // The first bytes (up to 64 KiB, or the whole of a memory source), before
+  // anything is taken: for recognising the format.
+  std::span<const std::uint8_t> Head() const;
+  // The next piece of the data, taken; empty at the end (or after a read error).
+  std::span<const std::uint8_t> Next();
+  // Exactly n bytes into dst; false (and whatever arrived) if the data ends first.
+  bool Read(std::uint8_t* dst, std::size_t n);
+  // The whole of the (remaining) data in memory: a memory source's own
+  // span, a file read to its end. Empty span with ok false after a read error.
+  std::span<const std::uint8_t> All(bool& ok);
+  // A file read failed (as opposed to ending).
+  bool failed() const { return failed_; }
+
+ private:
+  static constexpr std::size_t kPiece = 64 * 1024;
+  bool Fill();
+
+  std::span<const std::uint8_t> memory_;
+  bool inMemory_ = false;
+  bool memoryTaken_ = false;
+  int fd_ = -1;
+  std::int64_t size_ = 0, offset_ = 0;  // file size limit, bytes read so far
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::unique_ptr<std::uint8_t[]> whole_;
+  std::size_t start_ = 0, end_ = 0;  // unread part of buffer_
+  bool failed_ = false;
+};
+
 class RowSink {
  public:
   virtual ~RowSink() = default;
+  // The shrink (1, 2, 4 or 8) a JPEG of this size is to be decoded at.
+  virtual int JpegShrink(int /*width*/, int /*height*/) { return 1; }
   // The decoded size; false refuses it (over a limit) and ends the decode.
   virtual bool Begin(int width, int height) = 0;
+  // The columns [first, end) of each row that Row reads (asked after Begin);
+  // a decoder may leave the others unconverted.
+  virtual void Columns(int width, int& first, int& end) const {
+    first = 0;
+    end = width;
+  }
   // Whether row y is needed; a decoder may skip the work for rows that are not.
   virtual bool WantsRow(int y) const = 0;
   virtual void Row(int y, const Colour* px) = 0;
@@ -24,10 +73,9 @@ enum class Outcome { kOk, kFailed, kTooLarge };
 // Sends rows [from, height) that the sink wants as kImportBackground.
 void FillRows(RowSink& sink, int from, int width, int height);
 
-Outcome DecodePng(std::span<const std::uint8_t> bytes, RowSink& sink);
-// `shrink` 1, 2, 4 or 8: libjpeg's DCT scaling.
-Outcome DecodeJpeg(std::span<const std::uint8_t> bytes, RowSink& sink, int shrink);
-bool JpegSize(std::span<const std::uint8_t> bytes, int& width, int& height);
+Outcome DecodePng(ByteSource& bytes, RowSink& sink);
+// At the shrink the sink asks for (libjpeg's DCT scaling).
+Outcome DecodeJpeg(ByteSource& bytes, RowSink& sink);
 Outcome DecodeIco(std::span<const std::uint8_t> bytes, RowSink& sink);
 
 inline std::uint32_t Le16(const std::uint8_t* p) {

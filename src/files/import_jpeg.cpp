@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 // clang-format on
 
+#include <algorithm>
 #include <csetjmp>
 #include <memory>
 #include <vector>
@@ -22,15 +24,48 @@ namespace {
 struct JpegJob {
   jpeg_decompress_struct ci{};
   jpeg_error_mgr err{};
+  jpeg_source_mgr src{};
+  ByteSource* bytes = nullptr;
   std::jmp_buf jump{};
   bool created = false;
   bool begun = false;
   int width = 0, height = 0;  // output size
+  int first = 0, end = 0;     // the columns the sink reads
   int rowsDone = 0;
   bool cmyk = false;
   std::vector<std::uint8_t> row;
   std::vector<Colour> out;
 };
+
+// The source: the ByteSource's pieces as they come, then (like libjpeg's own
+// memory and file sources) an end-of-image marker for ever, with a warning.
+const JOCTET kFakeEoi[2] = {0xFF, JPEG_EOI};
+
+void InitSource(j_decompress_ptr) {}
+boolean FillInput(j_decompress_ptr c) {
+  auto* job = static_cast<JpegJob*>(c->client_data);
+  std::span<const std::uint8_t> piece = job->bytes->Next();
+  if (piece.empty()) {
+    WARNMS(c, JWRN_JPEG_EOF);
+    job->src.next_input_byte = kFakeEoi;
+    job->src.bytes_in_buffer = 2;
+  } else {
+    job->src.next_input_byte = piece.data();
+    job->src.bytes_in_buffer = piece.size();
+  }
+  return TRUE;
+}
+void SkipInput(j_decompress_ptr c, long n) {
+  auto* job = static_cast<JpegJob*>(c->client_data);
+  if (n <= 0) return;
+  while (n > static_cast<long>(job->src.bytes_in_buffer)) {
+    n -= static_cast<long>(job->src.bytes_in_buffer);
+    FillInput(c);
+  }
+  job->src.next_input_byte += n;
+  job->src.bytes_in_buffer -= static_cast<std::size_t>(n);
+}
+void TermSource(j_decompress_ptr) {}
 
 void ErrorExit(j_common_ptr c) {
   // libjpeg cannot return from here: jump back to the job's entry point.
@@ -42,25 +77,32 @@ void SilentLevel(j_common_ptr, int) {}
 
 void Convert(JpegJob& job) {
   const std::uint8_t* p = job.row.data();
-  for (int x = 0; x < job.width; ++x) {
-    if (job.cmyk) {
+  Colour* out = job.out.data();
+  if (job.cmyk) {
+    for (int x = job.first; x < job.end; ++x) {
       // Adobe's inverted CMYK, as Photoshop writes it.
       const std::uint8_t* q = p + 4 * static_cast<std::size_t>(x);
       int k = q[3];
-      job.out[static_cast<std::size_t>(x)] =
-          MakeColour(k * q[0] / 255, k * q[1] / 255, k * q[2] / 255);
-    } else {
+      out[x] = MakeColour(k * q[0] / 255, k * q[1] / 255, k * q[2] / 255);
+    }
+  } else {
+    for (int x = job.first; x < job.end; ++x) {
       const std::uint8_t* q = p + 3 * static_cast<std::size_t>(x);
-      job.out[static_cast<std::size_t>(x)] = MakeColour(q[0], q[1], q[2]);
+      out[x] = MakeColour(q[0], q[1], q[2]);
     }
   }
 }
 
-Outcome ReadHeader(JpegJob& job, std::span<const std::uint8_t> bytes) {
+Outcome ReadHeader(JpegJob& job) {
   jpeg_create_decompress(&job.ci);
   job.created = true;
   job.ci.mem->max_memory_to_use = static_cast<long>(kMaxDecoderMemory);
-  jpeg_mem_src(&job.ci, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  job.src.init_source = InitSource;
+  job.src.fill_input_buffer = FillInput;
+  job.src.skip_input_data = SkipInput;
+  job.src.resync_to_restart = jpeg_resync_to_restart;
+  job.src.term_source = TermSource;
+  job.ci.src = &job.src;
   if (jpeg_read_header(&job.ci, TRUE) != JPEG_HEADER_OK) return Outcome::kFailed;
   const auto w = static_cast<std::int64_t>(job.ci.image_width);
   const auto h = static_cast<std::int64_t>(job.ci.image_height);
@@ -70,9 +112,11 @@ Outcome ReadHeader(JpegJob& job, std::span<const std::uint8_t> bytes) {
   return Outcome::kOk;
 }
 
-Outcome Run(JpegJob& job, std::span<const std::uint8_t> bytes, RowSink& sink, int shrink) {
-  Outcome o = ReadHeader(job, bytes);
+Outcome Run(JpegJob& job, RowSink& sink) {
+  Outcome o = ReadHeader(job);
   if (o != Outcome::kOk) return o;
+  const int shrink = sink.JpegShrink(static_cast<int>(job.ci.image_width),
+                                     static_cast<int>(job.ci.image_height));
   job.cmyk = job.ci.jpeg_color_space == JCS_CMYK || job.ci.jpeg_color_space == JCS_YCCK;
   job.ci.out_color_space = job.cmyk ? JCS_CMYK : JCS_RGB;
   job.ci.scale_num = 1;
@@ -83,6 +127,9 @@ Outcome Run(JpegJob& job, std::span<const std::uint8_t> bytes, RowSink& sink, in
   job.height = static_cast<int>(job.ci.output_height);
   if (!sink.Begin(job.width, job.height)) return Outcome::kTooLarge;
   job.begun = true;
+  sink.Columns(job.width, job.first, job.end);
+  job.first = std::clamp(job.first, 0, job.width);
+  job.end = std::clamp(job.end, job.first, job.width);
   job.row.resize(static_cast<std::size_t>(job.width) *
                  static_cast<std::size_t>(job.ci.output_components));
   job.out.resize(static_cast<std::size_t>(job.width));
@@ -110,16 +157,17 @@ Outcome Run(JpegJob& job, std::span<const std::uint8_t> bytes, RowSink& sink, in
 
 }  // namespace
 
-Outcome DecodeJpeg(std::span<const std::uint8_t> bytes, RowSink& sink, int shrink) {
+Outcome DecodeJpeg(ByteSource& bytes, RowSink& sink) {
   auto job = std::make_unique<JpegJob>();
   job->ci.err = jpeg_std_error(&job->err);
   job->err.error_exit = ErrorExit;
   job->err.output_message = Silent;
   job->err.emit_message = SilentLevel;
   job->ci.client_data = job.get();
+  job->bytes = &bytes;
   Outcome result = Outcome::kFailed;
   if (setjmp(job->jump) == 0) {
-    result = Run(*job, bytes, sink, shrink);
+    result = Run(*job, sink);
   } else if (job->begun && job->rowsDone > 0) {
     // Broken past the first rows: what was decoded stands, the rest is the
     // fixed background colour.
@@ -130,26 +178,6 @@ Outcome DecodeJpeg(std::span<const std::uint8_t> bytes, RowSink& sink, int shrin
   }
   if (job->created) jpeg_destroy_decompress(&job->ci);
   return result;
-}
-
-bool JpegSize(std::span<const std::uint8_t> bytes, int& width, int& height) {
-  auto job = std::make_unique<JpegJob>();
-  job->ci.err = jpeg_std_error(&job->err);
-  job->err.error_exit = ErrorExit;
-  job->err.output_message = Silent;
-  job->err.emit_message = SilentLevel;
-  job->ci.client_data = job.get();
-  bool ok = false;
-  if (setjmp(job->jump) == 0) {
-    Outcome o = ReadHeader(*job, bytes);
-    ok = o != Outcome::kFailed;
-    width = static_cast<int>(job->ci.image_width);
-    height = static_cast<int>(job->ci.image_height);
-  } else {
-    ok = false;
-  }
-  if (job->created) jpeg_destroy_decompress(&job->ci);
-  return ok;
 }
 
 }  // namespace tesmo::import_detail

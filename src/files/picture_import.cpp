@@ -217,13 +217,11 @@ bool FitPicture(CommonDialog& dialog, Editor& editor, Document& doc, const QStri
 void LoadPictureFile(CommonDialog& dialog, Editor& editor, Document& doc, const QString& path) {
   try {
     const bool asPng = path.right(4).toLower() == QStringLiteral(".png");
-    std::vector<std::uint8_t> bytes;
-    if (!ReadRegularFile(LocalBytesFromPath(path).toStdString(), bytes)) {
+    StageResult staged = StagePictureFile(LocalBytesFromPath(path).toStdString(), asPng);
+    if (!staged.fileRead) {
       ShowUnreadable(dialog, doc);
       return;
     }
-    StageResult staged = StagePicture(bytes, asPng);
-    bytes = {};
     if (staged.error == PictureError::kPngRejected) {
       dialog.MsgBox(doc.Caption() + QStringLiteral(" では読み込めないファイルです"),
                     MsgButtons::kOk, MsgIcon::kWarning, doc.Caption());

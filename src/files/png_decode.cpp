@@ -1,8 +1,16 @@
-// PNG decoding with libpng, from memory, row by row into a sink. Interlaced
-// pictures need the whole picture at once and are held (within kMaxWholePixels).
+// PNG decoding with libpng, from memory or streamed from a file, row by row
+// into a sink. Interlaced pictures need the whole picture at once and are
+// held (within kMaxWholePixels).
+//
+// Checksums: the chunks before the image data (the header, palette and
+// transparency) keep libpng's CRC check, so a damaged header is refused as
+// before; the image data's CRCs and zlib's Adler-32 are not computed (about
+// a tenth of the work). Damaged image data still ends the decode wherever
+// zlib or the filters fail, with the rows before it kept.
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
@@ -17,11 +25,11 @@ namespace {
 // Everything the decode changes lives here, on the heap, so it is intact
 // after libpng jumps back out of an error.
 struct PngJob {
-  std::span<const std::uint8_t> data;
-  std::size_t pos = 0;
+  ByteSource* data = nullptr;
   png_structp png = nullptr;
   png_infop info = nullptr;
   int width = 0, height = 0;
+  int first = 0, end = 0;  // the columns the sink reads
   bool begun = false;
   bool interlaced = false;
   int rowsDone = 0;      // rows fully delivered (plain pictures)
@@ -34,9 +42,7 @@ struct PngJob {
 
 void ReadData(png_structp png, png_bytep dst, png_size_t n) {
   auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
-  if (job->data.size() - job->pos < n) png_error(png, "truncated");
-  std::memcpy(dst, job->data.data() + job->pos, n);
-  job->pos += n;
+  if (!job->data->Read(dst, n)) png_error(png, "truncated");
 }
 
 void Warning(png_structp, png_const_charp) {}
@@ -45,11 +51,12 @@ void Warning(png_structp, png_const_charp) {}
 }
 
 void Deliver(PngJob& job, RowSink& sink, int y, const std::uint8_t* rgba) {
-  for (int x = 0; x < job.width; ++x) {
+  Colour* out = job.out.data();
+  for (int x = job.first; x < job.end; ++x) {
     const std::uint8_t* p = rgba + 4 * static_cast<std::size_t>(x);
-    job.out[static_cast<std::size_t>(x)] = OverBackground(p[0], p[1], p[2], p[3]);
+    out[x] = OverBackground(p[0], p[1], p[2], p[3]);
   }
-  sink.Row(y, job.out.data());
+  sink.Row(y, out);
 }
 
 void FillRgba(std::vector<std::uint8_t>& buf) {
@@ -67,6 +74,9 @@ Outcome Run(PngJob& job, RowSink& sink) {
   png_set_user_limits(job.png, kMaxPictureSide, kMaxPictureSide);
   png_set_chunk_malloc_max(job.png, 8u << 20);  // text and other side chunks
   png_read_info(job.png, job.info);
+  // Everything before the image data has been checked; skip the image
+  // data's CRCs from here on.
+  png_set_crc_action(job.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
   png_uint_32 w = 0, h = 0;
   int depth = 0, type = 0, interlace = 0;
   png_get_IHDR(job.png, job.info, &w, &h, &depth, &type, &interlace, nullptr, nullptr);
@@ -90,6 +100,9 @@ Outcome Run(PngJob& job, RowSink& sink) {
 
   if (!sink.Begin(job.width, job.height)) return Outcome::kTooLarge;
   job.begun = true;
+  sink.Columns(job.width, job.first, job.end);
+  job.first = std::clamp(job.first, 0, job.width);
+  job.end = std::clamp(job.end, job.first, job.width);
   job.out.resize(w);
   const std::size_t stride = 4 * static_cast<std::size_t>(w);
   if (!job.interlaced) {
@@ -114,11 +127,12 @@ Outcome Run(PngJob& job, RowSink& sink) {
 
 }  // namespace
 
-Outcome DecodePng(std::span<const std::uint8_t> bytes, RowSink& sink) {
+Outcome DecodePng(ByteSource& bytes, RowSink& sink) {
   auto job = std::make_unique<PngJob>();
-  job->data = bytes;
+  job->data = &bytes;
   job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Error, Warning);
   if (!job->png) return Outcome::kFailed;
+  png_set_option(job->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   job->info = png_create_info_struct(job->png);
   if (!job->info) {
     png_destroy_read_struct(&job->png, nullptr, nullptr);
