@@ -5,6 +5,31 @@
 
 namespace tesmo {
 
+namespace {
+
+struct ChannelSums {
+  std::uint64_t r, g, b;
+};
+
+// The channel sums of row[begin, end). A run is at most a row of at most
+// 1,000,000 pixels: 255 × 1,000,000 fits the 32-bit sums. -O2 leaves the
+// loop scalar; it is most of the fitting's work.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-vectorize")))
+#endif
+ChannelSums SumChannels(const Colour* row, int begin, int end) {
+  std::uint32_t r = 0, g = 0, b = 0;
+  for (int x = begin; x < end; ++x) {
+    const Colour c = row[x];
+    r += c & 0xFF;
+    g += (c >> 8) & 0xFF;
+    b += (c >> 16) & 0xFF;
+  }
+  return {r, g, b};
+}
+
+}  // namespace
+
 int HalveRoundHalfEven(int v) {
   int k = v / 2;
   if (v % 2 == 0) return k;
@@ -81,6 +106,16 @@ SquareFitter::SquareFitter(int width, int height, int scale, const Crop& square)
   rowWeights_.resize(static_cast<std::size_t>(rowCount_));
   for (const Weight& w : AxisWeights(rowCount_, scale_, crop_.y0, crop_.side))
     rowWeights_[static_cast<std::size_t>(w.pixel)].push_back(w);
+  for (const Weight& w : colWeights_) {
+    if (!colRuns_.empty()) {
+      Run& last = colRuns_.back();
+      if (last.end == w.pixel && last.cell == w.cell && last.w == w.w) {
+        ++last.end;
+        continue;
+      }
+    }
+    colRuns_.push_back({w.pixel, w.pixel + 1, w.cell, w.w});
+  }
   firstColumn_ = rowsWide_;
   endColumn_ = 0;
   auto use = [&](int x) {
@@ -113,12 +148,12 @@ void SquareFitter::AddRow(int y, const Colour* row) {
   const auto& rw = rowWeights_[static_cast<std::size_t>(y)];
   if (rw.empty()) return;
   std::fill(rowAcc_.begin(), rowAcc_.end(), 0);
-  for (const Weight& w : colWeights_) {
-    Colour c = row[w.pixel];
-    std::uint64_t* a = &rowAcc_[static_cast<std::size_t>(w.cell * 3)];
-    a[0] += w.w * RedOf(c);
-    a[1] += w.w * GreenOf(c);
-    a[2] += w.w * BlueOf(c);
+  for (const Run& run : colRuns_) {
+    const ChannelSums sum = SumChannels(row, run.begin, run.end);
+    std::uint64_t* a = &rowAcc_[static_cast<std::size_t>(run.cell * 3)];
+    a[0] += run.w * sum.r;
+    a[1] += run.w * sum.g;
+    a[2] += run.w * sum.b;
   }
   for (const Weight& wy : rw) {
     std::uint64_t* dst = &acc_[static_cast<std::size_t>(wy.cell * kIconSize * 3)];

@@ -82,7 +82,15 @@ class SquareFitter {
   Crop crop_;
   std::uint64_t extent_ = 1;  // the square's side in halftone units (per axis)
   int plainX_[kIconSize]{}, plainY_[kIconSize]{};
+  // Neighbouring incoming pixels of one row with the same cell and weight:
+  // their channels are summed first and weighed once.
+  struct Run {
+    int begin, end;   // incoming pixels [begin, end)
+    int cell;         // icon pixel index 0..31
+    std::uint64_t w;  // the weight of each
+  };
   std::vector<Weight> colWeights_;               // sorted by pixel
+  std::vector<Run> colRuns_;                     // colWeights_ merged into runs
   std::vector<std::vector<Weight>> rowWeights_;  // per incoming row: its cells
   std::vector<std::uint64_t> acc_;               // 32×32×3 sums
   std::vector<std::uint64_t> rowAcc_;            // 32×3 sums of the current row

@@ -70,6 +70,17 @@ class RowSink {
 
 enum class Outcome { kOk, kFailed, kTooLarge };
 
+// x / 255 rounded down, for 0 <= x < 65535 (every sum the blending makes),
+// without a division.
+constexpr std::uint32_t Div255(std::uint32_t x) {
+  return (x + 1 + (x >> 8)) >> 8;
+}
+
+// OverBackground for pixels [first, end) of an RGBA row, into out[first, end).
+// The same arithmetic without its shortcuts (alpha 255 and 0 give the same
+// results through the formula), so that the compiler can vectorise it.
+void BlendRow(const std::uint8_t* rgba, Colour* out, int first, int end);
+
 // Sends rows [from, height) that the sink wants as kImportBackground.
 void FillRows(RowSink& sink, int from, int width, int height);
 

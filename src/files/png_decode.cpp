@@ -51,12 +51,8 @@ void Warning(png_structp, png_const_charp) {}
 }
 
 void Deliver(PngJob& job, RowSink& sink, int y, const std::uint8_t* rgba) {
-  Colour* out = job.out.data();
-  for (int x = job.first; x < job.end; ++x) {
-    const std::uint8_t* p = rgba + 4 * static_cast<std::size_t>(x);
-    out[x] = OverBackground(p[0], p[1], p[2], p[3]);
-  }
-  sink.Row(y, out);
+  BlendRow(rgba, job.out.data(), job.first, job.end);
+  sink.Row(y, job.out.data());
 }
 
 void FillRgba(std::vector<std::uint8_t>& buf) {
@@ -126,6 +122,23 @@ Outcome Run(PngJob& job, RowSink& sink) {
 }
 
 }  // namespace
+
+// -O2 leaves this loop scalar; it is a fifth of a large PNG's decode.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-vectorize")))
+#endif
+void BlendRow(const std::uint8_t* rgba, Colour* out, int first, int end) {
+  constexpr std::uint32_t kR = RedOf(kImportBackground), kG = GreenOf(kImportBackground),
+                          kB = BlueOf(kImportBackground);
+  for (int x = first; x < end; ++x) {
+    const std::uint8_t* p = rgba + 4 * static_cast<std::size_t>(x);
+    const std::uint32_t a = p[3], na = 255 - a;
+    const std::uint32_t r = Div255(p[0] * a + kR * na + 127);
+    const std::uint32_t g = Div255(p[1] * a + kG * na + 127);
+    const std::uint32_t b = Div255(p[2] * a + kB * na + 127);
+    out[x] = r | (g << 8) | (b << 16);
+  }
+}
 
 Outcome DecodePng(ByteSource& bytes, RowSink& sink) {
   auto job = std::make_unique<PngJob>();
