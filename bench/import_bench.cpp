@@ -79,9 +79,7 @@ int main() {
     const bool png = c.format[1] == 'N';
     auto import = [&](bool halftone) {
       return Measure([&] {
-        std::vector<std::uint8_t> bytes;
-        tesmo::ReadRegularFile(path, bytes);
-        auto staged = tesmo::StagePicture(bytes, png);
+        auto staged = tesmo::StagePictureFile(path, png);
         if (!staged.picture || !staged.picture->Fit(halftone))
           std::fprintf(stderr, "import failed\n");
       });

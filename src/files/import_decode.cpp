@@ -184,19 +184,24 @@ bool PrepareBmp(std::span<const std::uint8_t> d, QByteArray& data, bool& compres
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
   compressed = compression == 1 || compression == 2;
   if (compression != 0 && compression != 3 && !compressed) return false;
-  data = QByteArray(reinterpret_cast<const char*>(d.data()), static_cast<qsizetype>(d.size()));
+  // The file's bytes as they are (no copy), unless they must be padded.
+  data = QByteArray::fromRawData(reinterpret_cast<const char*>(d.data()),
+                                 static_cast<qsizetype>(d.size()));
   if (!compressed) {
     const std::int64_t stride = ((w * bits + 31) / 32) * 4;
     const std::int64_t need = static_cast<std::int64_t>(pixelsAt) + stride * h;
     if (need > static_cast<std::int64_t>(data.size()) &&
-        need <= kMaxPictureFileBytes + 4 * kMaxWholePixels)
-      data.append(QByteArray(static_cast<qsizetype>(need - data.size()), '\0'));
+        need <= kMaxPictureFileBytes + 4 * kMaxWholePixels) {
+      QByteArray padded(reinterpret_cast<const char*>(d.data()), static_cast<qsizetype>(d.size()));
+      padded.append(QByteArray(static_cast<qsizetype>(need - padded.size()), '\0'));
+      data = padded;
+    }
   }
   return true;
 }
 
 bool ReadWithQt(const QByteArray& data, const char* format, QImage& image) {
-  QByteArray copy = data;  // QBuffer wants a modifiable array
+  QByteArray copy = data;  // QBuffer wants a modifiable array (opened read-only: no copy)
   QBuffer buffer(&copy);
   if (!buffer.open(QIODevice::ReadOnly)) return false;
   QImageReader reader(&buffer, format);
@@ -204,7 +209,10 @@ bool ReadWithQt(const QByteArray& data, const char* format, QImage& image) {
   reader.setAutoTransform(false);
   image = QImage();
   if (!reader.read(&image) || image.isNull()) return false;
-  image = image.convertToFormat(QImage::Format_ARGB32);
+  // RGB32 is read as ARGB32 with alpha 0xFF (DecodeWithQt ignores its alpha
+  // byte, as the conversion would): no copy needed.
+  if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
+    image = image.convertToFormat(QImage::Format_ARGB32);
   return !image.isNull();
 }
 
@@ -230,18 +238,24 @@ Outcome DecodeWithQt(std::span<const std::uint8_t> d, Kind kind, RowSink& sink) 
   } else {
     if (d.size() < 10) return Outcome::kFailed;
     if (!WithinWhole(Le16(&d[6]), Le16(&d[8]))) return Outcome::kFailed;
-    data = QByteArray(reinterpret_cast<const char*>(d.data()), static_cast<qsizetype>(d.size()));
+    data = QByteArray::fromRawData(reinterpret_cast<const char*>(d.data()),
+                                   static_cast<qsizetype>(d.size()));
     if (!ReadWithQt(data, "gif", image)) return Outcome::kFailed;
   }
   if (!WithinWhole(image.width(), image.height())) return Outcome::kFailed;
   if (!sink.Begin(image.width(), image.height())) return Outcome::kTooLarge;
+  int first = 0, end = 0;
+  sink.Columns(image.width(), first, end);
+  first = std::clamp(first, 0, image.width());
+  end = std::clamp(end, first, image.width());
+  const bool opaque = image.format() == QImage::Format_RGB32;
   std::vector<Colour> row(static_cast<std::size_t>(image.width()));
   for (int y = 0; y < image.height(); ++y) {
     if (!sink.WantsRow(y)) continue;
     const auto* p = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x)
+    for (int x = first; x < end; ++x)
       row[static_cast<std::size_t>(x)] =
-          OverBackground(qRed(p[x]), qGreen(p[x]), qBlue(p[x]), qAlpha(p[x]));
+          OverBackground(qRed(p[x]), qGreen(p[x]), qBlue(p[x]), opaque ? 255 : qAlpha(p[x]));
     sink.Row(y, row.data());
   }
   return Outcome::kOk;
