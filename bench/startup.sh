@@ -8,7 +8,7 @@ build="${1:?build dir}"
 runs="${2:-15}"
 # Xvfb picks a free display itself and says which on the pipe.
 fifo=$(mktemp -u); mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -f "$fifo" "$fifo.err"' EXIT
 read -r number <"$fifo"

@@ -24,12 +24,13 @@ fail() {
 
 # Starts a private Xvfb (screen size $1, default 1024x768) and exports DISPLAY.
 # Xvfb picks a free display itself (-displayfd), so tests running side by side
-# never race for a number.
+# never race for a number; -noreset keeps it from resetting, and refusing
+# connections for a moment, each time its last client leaves.
 start_xvfb() {
   local size="${1:-1024x768}" fifo="$E2E_TMP/displayfd" number=""
   rm -f "$fifo"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
   local pid=$!
   E2E_PIDS+=("$pid")
   read -r -t 30 number <"$fifo" || true
