@@ -723,9 +723,9 @@ def main():
         made.append((name, img))
         buttons[name] = img
     help_pictures(buttons)
-    spec = spectrum()
-    spec.save(os.path.join(PICTURES, "spectrum.png"), optimize=True)
-    made.append(("spectrum", spec))
+    hues = spectrum()
+    hues.save(os.path.join(PICTURES, "hues.png"), optimize=True)
+    made.append(("hues", hues))
     for size in (16, 22, 24, 32, 48, 64, 128, 256):
         img = app_icon(size)
         img.save(os.path.join(APP, "tesmo-%d.png" % size), optimize=True)

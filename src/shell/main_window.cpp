@@ -259,7 +259,7 @@ void MainWindow::BuildLayout() {
   pictureOther_ = new SunkenSurface(this, kWhite);
   pictureOther_->setObjectName(QStringLiteral("PictureOther"));
   pictureOther_->setGeometry(504, 88, 49, 49);
-  pictureOther_->setPicture(QPixmap(QStringLiteral(":/pictures/spectrum.png")));
+  pictureOther_->setPicture(QPixmap(QStringLiteral(":/pictures/hues.png")));
   pictureOther_->installEventFilter(this);
   pictureHaikei_ = new SunkenSurface(this, editor_.background);
   pictureHaikei_->setObjectName(QStringLiteral("PictureHaikei"));
