@@ -153,20 +153,6 @@ bool DrawBmp(const Candidate& c, Bitmap& out) {
   return true;
 }
 
-class BitmapCollector : public RowSink {
- public:
-  Bitmap bitmap;
-  bool Begin(int w, int h) override {
-    if (static_cast<std::int64_t>(w) * h > kMaxWholePixels) return false;
-    bitmap = Bitmap(w, h, kImportBackground);
-    return true;
-  }
-  bool WantsRow(int) const override { return true; }
-  void Row(int y, const Colour* px) override {
-    std::copy(px, px + bitmap.width,
-              bitmap.px.begin() + static_cast<std::ptrdiff_t>(y) * bitmap.width);
-  }
-};
 
 }  // namespace
 
@@ -195,7 +181,7 @@ Outcome DecodeIco(std::span<const std::uint8_t> bytes, RowSink& sink) {
   for (const Candidate& c : found) {
     Bitmap picture;
     if (c.png) {
-      BitmapCollector collect;
+      BitmapSink collect;
       ByteSource png(c.data);
       if (DecodePng(png, collect) != Outcome::kOk) continue;
       picture = std::move(collect.bitmap);

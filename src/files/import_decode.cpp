@@ -22,7 +22,9 @@ using import_detail::ByteSource;
 using import_detail::Le16;
 using import_detail::Le32;
 using import_detail::Outcome;
+using import_detail::BitmapSink;
 using import_detail::RowSink;
+using import_detail::WithinWhole;
 
 int JpegShrinkFor(int width, int height) {
   const int side = std::min(width, height);
@@ -129,6 +131,10 @@ void FillRows(RowSink& sink, int from, int width, int height) {
     if (sink.WantsRow(y)) sink.Row(y, fill.data());
 }
 
+bool WithinWhole(std::int64_t w, std::int64_t h) {
+  return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxWholePixels;
+}
+
 }  // namespace import_detail
 
 namespace {
@@ -151,10 +157,6 @@ Kind Sniff(std::span<const std::uint8_t> d) {
     return Kind::kGif;
   if (starts({0, 0, 1, 0})) return Kind::kIco;
   return Kind::kUnknown;
-}
-
-bool WithinWhole(std::int64_t w, std::int64_t h) {
-  return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxWholePixels;
 }
 
 // Checks what a BMP's header claims before anything is allocated, and makes
@@ -261,21 +263,6 @@ Outcome DecodeWithQt(std::span<const std::uint8_t> d, Kind kind, RowSink& sink) 
   return Outcome::kOk;
 }
 
-// Collects the whole picture.
-class BitmapSink : public RowSink {
- public:
-  Bitmap bitmap;
-  bool Begin(int w, int h) override {
-    if (!WithinWhole(w, h)) return false;
-    bitmap = Bitmap(w, h, kImportBackground);
-    return true;
-  }
-  bool WantsRow(int) const override { return true; }
-  void Row(int y, const Colour* px) override {
-    std::copy(px, px + bitmap.width,
-              bitmap.px.begin() + static_cast<std::ptrdiff_t>(y) * bitmap.width);
-  }
-};
 
 // Feeds the rows straight into the fitting.
 class FitSink : public RowSink {

@@ -2,12 +2,14 @@
 // Inside the picture decoders: each format feeds decoded rows, top to bottom,
 // to a sink. Not for use outside the import code.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 
 #include "editor/image.h"
+#include "files/import_decode.h"
 
 namespace tesmo::import_detail {
 
@@ -69,6 +71,25 @@ class RowSink {
 };
 
 enum class Outcome { kOk, kFailed, kTooLarge };
+
+// Whether a picture of w × h may be held whole (sides and pixels within the limits).
+bool WithinWhole(std::int64_t w, std::int64_t h);
+
+// Collects the whole picture, within the whole-picture limits.
+class BitmapSink : public RowSink {
+ public:
+  Bitmap bitmap;
+  bool Begin(int w, int h) override {
+    if (!WithinWhole(w, h)) return false;
+    bitmap = Bitmap(w, h, kImportBackground);
+    return true;
+  }
+  bool WantsRow(int) const override { return true; }
+  void Row(int y, const Colour* px) override {
+    std::copy(px, px + bitmap.width,
+              bitmap.px.begin() + static_cast<std::ptrdiff_t>(y) * bitmap.width);
+  }
+};
 
 // x / 255 rounded down, for 0 <= x < 65535 (every sum the blending makes),
 // without a division.
