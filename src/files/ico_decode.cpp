@@ -153,7 +153,6 @@ bool DrawBmp(const Candidate& c, Bitmap& out) {
   return true;
 }
 
-
 }  // namespace
 
 Outcome DecodeIco(std::span<const std::uint8_t> bytes, RowSink& sink) {
