@@ -18,8 +18,7 @@ static double TimeNs(int reps, const std::function<void()>& f) {
 
 int main() {
   Editor ed;
-  std::printf("full canvas rebuild (RedrawCanvas + DrawGrid): %8.0f ns\n",
-              TimeNs(2000, [&] {
+  std::printf("full canvas rebuild (RedrawCanvas + DrawGrid): %8.0f ns\n", TimeNs(2000, [&] {
                 ed.RedrawCanvas();
                 ed.DrawGrid();
               }));
@@ -39,17 +38,18 @@ int main() {
     area += static_cast<long long>(d.width) * d.height;
     if (d.width * d.height > maxArea) maxArea = d.width * d.height;
   }
-  const double perMove = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / moves;
+  const double perMove =
+      std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / moves;
   pen.MouseUp(kButtonLeft, 0, 5, 5);
-  std::printf("pen stroke, %d moves: %8.0f ns per move, repainted %.1f canvas px per move "
-              "(largest %d; the canvas is %d)\n",
-              moves, perMove, static_cast<double>(area) / moves, maxArea, kCanvasSize * kCanvasSize);
+  std::printf(
+      "pen stroke, %d moves: %8.0f ns per move, repainted %.1f canvas px per move "
+      "(largest %d; the canvas is %d)\n",
+      moves, perMove, static_cast<double>(area) / moves, maxArea, kCanvasSize * kCanvasSize);
 
   Editor fill;
   fill.ToolNo = kToolFill;
   int colour = 0;
-  std::printf("flood fill of the whole image + rebuild:        %8.0f ns\n",
-              TimeNs(2000, [&] {
+  std::printf("flood fill of the whole image + rebuild:        %8.0f ns\n", TimeNs(2000, [&] {
                 fill.primary = static_cast<Colour>(++colour);
                 fill.MouseDown(kButtonLeft, 0, 100, 100);
                 fill.MouseUp(kButtonLeft, 0, 100, 100);

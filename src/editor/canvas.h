@@ -11,8 +11,8 @@ namespace tesmo {
 struct CanvasRect {
   int left = 0, top = 0, width = 0, height = 0;
   bool empty() const { return width <= 0 || height <= 0; }
-  int right() const { return left + width; }    // exclusive
-  int bottom() const { return top + height; }   // exclusive
+  int right() const { return left + width; }   // exclusive
+  int bottom() const { return top + height; }  // exclusive
   CanvasRect united(const CanvasRect& o) const;
   bool operator==(const CanvasRect&) const = default;
 };

@@ -14,9 +14,13 @@ namespace {
 constexpr CanvasRect kWholeCanvas{0, 0, kCanvasSize, kCanvasSize};
 
 // Rounds half to even, as pointer positions are rounded.
-int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+int RoundEven(double v) {
+  return static_cast<int>(std::nearbyint(v));
+}
 
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int FloorDiv(int a, int b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
 }  // namespace
 
@@ -26,9 +30,13 @@ Editor::Editor(EditorHost* host) : host_(host) {
   damage_ = {};
 }
 
-int Editor::PixelToCell(double v) { return RoundEven(v) / kCellPitch; }
+int Editor::PixelToCell(double v) {
+  return RoundEven(v) / kCellPitch;
+}
 
-void Editor::Damage(const CanvasRect& r) { damage_ = damage_.united(r); }
+void Editor::Damage(const CanvasRect& r) {
+  damage_ = damage_.united(r);
+}
 
 CanvasRect Editor::TakeDamage() {
   CanvasRect d = damage_;
@@ -48,7 +56,9 @@ void Editor::DrawGrid() {
   Damage(kWholeCanvas);
 }
 
-void Editor::SaveUndo() { pictureRet_ = picture2_; }
+void Editor::SaveUndo() {
+  pictureRet_ = picture2_;
+}
 
 void Editor::Undo() {
   if (!pictureRet_) return;
@@ -64,7 +74,9 @@ void Editor::ReplacePicture(const Image32& image) {
   DrawGrid();
 }
 
-Colour Editor::ColourFor(int button) const { return button == kButtonRight ? secondary : primary; }
+Colour Editor::ColourFor(int button) const {
+  return button == kButtonRight ? secondary : primary;
+}
 
 // ---------------------------------------------------------------- pointer on the canvas
 
@@ -96,7 +108,9 @@ void Editor::MouseDown(int button, int /*shift*/, double x, double y) {
   if (ToolNo == kToolFill) FloodFillAtAnchor(button);
 }
 
-void Editor::MouseMove(int button, int /*shift*/, double x, double y) { MoveSteps(button, x, y); }
+void Editor::MouseMove(int button, int /*shift*/, double x, double y) {
+  MoveSteps(button, x, y);
+}
 
 void Editor::MoveSteps(int button, double x, double y) {
   CurX = PixelToCell(x);

@@ -61,10 +61,10 @@ struct LineOverlay {
 // them, so a drop writes exactly what the user sees.
 struct FloatingBlock {
   bool visible = false;
-  Bitmap pixels;       // n × m block pixels
-  int col = 0;         // icon cell under the block's top-left pixel
+  Bitmap pixels;  // n × m block pixels
+  int col = 0;    // icon cell under the block's top-left pixel
   int row = 0;
-  double grabX = 0;    // where the block was last pressed, in block pixels
+  double grabX = 0;  // where the block was last pressed, in block pixels
   double grabY = 0;
   // The block's outer rectangle in canvas pixels.
   int outerLeft() const { return kCellPitch * col - 3; }
@@ -124,7 +124,7 @@ class Editor {
   int StartX = 0, StartY = 0;  // anchor cell of the gesture or frame
   int CurX = 0, CurY = 0;      // cell under the pointer at the last move
   bool Drawing = false;
-  bool readoutShown = false;   // false until the pointer first moves over the canvas
+  bool readoutShown = false;  // false until the pointer first moves over the canvas
 
   ShapeOverlay Shape1{40, 96, 177, 97, 0, 1, false};
   ShapeOverlay ShapeCi{0, 0, 16, 16, 2, 1, false};

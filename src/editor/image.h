@@ -11,17 +11,23 @@ namespace tesmo {
 
 using Colour = std::uint32_t;
 
-inline constexpr int kIconSize = 32;         // the icon is 32×32 cells
-inline constexpr int kCellPitch = 12;        // canvas pixels per cell, grid line included
+inline constexpr int kIconSize = 32;   // the icon is 32×32 cells
+inline constexpr int kCellPitch = 12;  // canvas pixels per cell, grid line included
 inline constexpr int kCanvasSize = kIconSize * kCellPitch;  // 384
 inline constexpr Colour kWhite = 0x00FFFFFF;
 inline constexpr Colour kBlack = 0x00000000;
 inline constexpr Colour kGridColour = 0x00E0E0E0;
 inline constexpr Colour kStartBackground = 0x00B16300;
 
-constexpr std::uint8_t RedOf(Colour c) { return static_cast<std::uint8_t>(c & 0xFF); }
-constexpr std::uint8_t GreenOf(Colour c) { return static_cast<std::uint8_t>((c >> 8) & 0xFF); }
-constexpr std::uint8_t BlueOf(Colour c) { return static_cast<std::uint8_t>((c >> 16) & 0xFF); }
+constexpr std::uint8_t RedOf(Colour c) {
+  return static_cast<std::uint8_t>(c & 0xFF);
+}
+constexpr std::uint8_t GreenOf(Colour c) {
+  return static_cast<std::uint8_t>((c >> 8) & 0xFF);
+}
+constexpr std::uint8_t BlueOf(Colour c) {
+  return static_cast<std::uint8_t>((c >> 16) & 0xFF);
+}
 constexpr Colour MakeColour(int r, int g, int b) {
   return static_cast<Colour>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
@@ -67,8 +73,8 @@ struct Bitmap {
               static_cast<std::size_t>(x)];
   }
   void set(int x, int y, Colour c) {
-    px[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
-        c;
+    px[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+       static_cast<std::size_t>(x)] = c;
   }
   bool operator==(const Bitmap&) const = default;
 };

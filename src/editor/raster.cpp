@@ -33,8 +33,8 @@ void DrawRectangle(Image32& img, int left, int top, int right, int bottom, Colou
   }
 }
 
-void DrawEllipse(Image32& img, int left, int top, int right, int bottom, Colour border,
-                 bool filled, Colour fill) {
+void DrawEllipse(Image32& img, int left, int top, int right, int bottom, Colour border, bool filled,
+                 Colour fill) {
   const int w = right - left + 1;
   const int h = bottom - top + 1;
   if (w <= 0 || h <= 0) return;
@@ -75,8 +75,8 @@ void DrawEllipse(Image32& img, int left, int top, int right, int bottom, Colour 
   for (int y = 0; y < h; ++y) {
     const auto& s = span[static_cast<std::size_t>(y)];
     for (int x = s[0]; x <= s[1]; ++x) {
-      const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) ||
-                        !inside(x, y + 1);
+      const bool edge =
+          !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
       if (edge) {
         Plot(img, left + x, top + y, border);
       } else if (filled) {

@@ -39,8 +39,8 @@ void DrawLine(Image32& img, int x0, int y0, int x1, int y1, Colour c);
 // Outline in `border`; with `filled`, every pixel inside it in `fill`.
 void DrawRectangle(Image32& img, int left, int top, int right, int bottom, Colour border,
                    bool filled, Colour fill);
-void DrawEllipse(Image32& img, int left, int top, int right, int bottom, Colour border,
-                 bool filled, Colour fill);
+void DrawEllipse(Image32& img, int left, int top, int right, int bottom, Colour border, bool filled,
+                 Colour fill);
 
 // Every pixel of the seed's colour joined to (x, y) through horizontal or
 // vertical neighbours of that colour takes `fill`. Iterative; no recursion.

@@ -9,7 +9,7 @@ inline const QString kCaptionSuffix = QStringLiteral(" - Tesmo[purlo softZelvo]"
 
 struct Document {
   QString DocTitle = QStringLiteral("無題");  // shown in the caption
-  QString DocPath;                              // where the icon is written
+  QString DocPath;                            // where the icon is written
   // The window caption: always `DocTitle` followed by the suffix.
   QString Caption() const { return DocTitle + kCaptionSuffix; }
 };

@@ -18,11 +18,11 @@
 namespace tesmo {
 
 using import_detail::Be32;
+using import_detail::BitmapSink;
 using import_detail::ByteSource;
 using import_detail::Le16;
 using import_detail::Le32;
 using import_detail::Outcome;
-using import_detail::BitmapSink;
 using import_detail::RowSink;
 using import_detail::WithinWhole;
 
@@ -263,7 +263,6 @@ Outcome DecodeWithQt(std::span<const std::uint8_t> d, Kind kind, RowSink& sink) 
   return Outcome::kOk;
 }
 
-
 // Feeds the rows straight into the fitting.
 class FitSink : public RowSink {
  public:
@@ -478,8 +477,8 @@ bool ReadRegularFile(const std::string& localPath, std::vector<std::uint8_t>& ou
 StageResult StagePicture(std::span<const std::uint8_t> bytes, bool asPng) {
   ByteSource src(bytes);
   return Stage(src, asPng, [&](int w, int h, const Image32& halftone) {
-    return std::make_unique<ShrunkJpeg>(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), w,
-                                        h, halftone);
+    return std::make_unique<ShrunkJpeg>(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), w, h,
+                                        halftone);
   });
 }
 

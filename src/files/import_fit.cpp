@@ -17,7 +17,8 @@ struct ChannelSums {
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("tree-vectorize")))
 #endif
-ChannelSums SumChannels(const Colour* row, int begin, int end) {
+ChannelSums
+SumChannels(const Colour* row, int begin, int end) {
   std::uint32_t r = 0, g = 0, b = 0;
   for (int x = begin; x < end; ++x) {
     const Colour c = row[x];

@@ -115,8 +115,8 @@ Outcome ReadHeader(JpegJob& job) {
 Outcome Run(JpegJob& job, RowSink& sink) {
   Outcome o = ReadHeader(job);
   if (o != Outcome::kOk) return o;
-  const int shrink = sink.JpegShrink(static_cast<int>(job.ci.image_width),
-                                     static_cast<int>(job.ci.image_height));
+  const int shrink =
+      sink.JpegShrink(static_cast<int>(job.ci.image_width), static_cast<int>(job.ci.image_height));
   job.cmyk = job.ci.jpeg_color_space == JCS_CMYK || job.ci.jpeg_color_space == JCS_YCCK;
   job.ci.out_color_space = job.cmyk ? JCS_CMYK : JCS_RGB;
   job.ci.scale_num = 1;

@@ -9,9 +9,10 @@
 #include <cstring>
 
 #ifndef _WIN32
+#include <unistd.h>
+
 #include <QSocketNotifier>
 #include <csignal>
-#include <unistd.h>
 #endif
 
 #include "files/picture_import.h"

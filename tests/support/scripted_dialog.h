@@ -28,13 +28,12 @@ class ScriptedDialog : public CommonDialog {
 
   std::vector<RecordedMessage> messages;
   int dialogsShown = 0;
-  QString lastProposedName;     // FileName when the last file dialog opened
-  QString lastFilterShown;      // Filter when the last dialog opened
+  QString lastProposedName;  // FileName when the last file dialog opened
+  QString lastFilterShown;   // Filter when the last dialog opened
   int lastFlagsShown = 0;
   std::uint32_t lastColourShown = 0;
 
-  int MsgBox(const QString& text, MsgButtons buttons, MsgIcon icon,
-             const QString& title) override {
+  int MsgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title) override {
     messages.push_back({text, buttons, icon, title});
     if (msgAnswers.empty()) return buttons == MsgButtons::kOk ? kMsgOk : kMsgYes;
     int a = msgAnswers.front();

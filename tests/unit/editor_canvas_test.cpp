@@ -87,11 +87,9 @@ struct ReadoutCase {
 
 TEST(Readout, PointerToCellAndBands) {
   const ReadoutCase cases[] = {
-      {100, 200, 8, 16, 95, 191},
-      {383, 0, 31, 0, 371, -1},
-      {0, 0, 0, 0, -1, -1},
-      {-11, -11, 0, 0, -1, -1},       // up to 11 pixels before the canvas still give cell 0
-      {-12, 384, -1, 32, -13, 383},   // beyond the canvas: numbers go on
+      {100, 200, 8, 16, 95, 191},   {383, 0, 31, 0, 371, -1}, {0, 0, 0, 0, -1, -1},
+      {-11, -11, 0, 0, -1, -1},      // up to 11 pixels before the canvas still give cell 0
+      {-12, 384, -1, 32, -13, 383},  // beyond the canvas: numbers go on
   };
   for (const auto& c : cases) {
     Editor ed;
@@ -108,9 +106,9 @@ TEST(Readout, PixelToCellRoundsHalfToEvenThenTruncates) {
   const struct {
     double v;
     int cell;
-  } cases[] = {{0, 0},   {10.5, 0},  {11.4, 0}, {11.5, 1},  {12.5, 1}, {23.5, 2},
-               {-0.5, 0}, {-11.4, 0}, {-11.5, -1}, {-12, -1}, {383, 31}, {383.5, 32},
-               {384, 32}, {-23, -1},  {-24, -2}};
+  } cases[] = {{0, 0},    {10.5, 0},   {11.4, 0},  {11.5, 1},   {12.5, 1},
+               {23.5, 2}, {-0.5, 0},   {-11.4, 0}, {-11.5, -1}, {-12, -1},
+               {383, 31}, {383.5, 32}, {384, 32},  {-23, -1},   {-24, -2}};
   for (const auto& c : cases) EXPECT_EQ(Editor::PixelToCell(c.v), c.cell) << c.v;
 }
 

@@ -405,9 +405,7 @@ TEST_F(SelectionTest, CommandsActOnTheFramedCellsWhereverThePointerWent) {
   for (int y = 10; y <= 11; ++y)
     for (int x = 3; x <= 5; ++x) EXPECT_EQ(ed.picture().at(x, y), kBlue) << x << "," << y;
 
-  const struct {
-    int key, shift;
-  } erasers[] = {{kKeyDelete, 0}, {kKeyX, kCtrlKey}};
+  const struct { int key, shift; } erasers[] = {{kKeyDelete, 0}, {kKeyX, kCtrlKey}};
   for (const auto& e : erasers) {
     Editor other(&host);
     other.ReplacePicture(Numbered());

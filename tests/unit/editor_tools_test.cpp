@@ -17,7 +17,9 @@ constexpr Colour kBlue = 0x00FF0000;
 constexpr Colour kGreen = 0x0000FF00;
 
 // Canvas-pixel centre of a cell.
-int At(int cell) { return cell * 12 + 5; }
+int At(int cell) {
+  return cell * 12 + 5;
+}
 
 void Drag(Editor& ed, int button, int c0, int r0, int c1, int r1) {
   ed.MouseDown(button, 0, At(c0), At(r0));
@@ -177,7 +179,7 @@ TEST(Rectangle, OutlineAndFilledByButton) {
   Drag(f, kButtonRight, 1, 1, 4, 3);
   EXPECT_EQ(f.picture().at(1, 1), kBlue);  // outline in the secondary colour
   EXPECT_EQ(f.picture().at(4, 3), kBlue);
-  EXPECT_EQ(f.picture().at(2, 2), kRed);   // inside in the primary colour
+  EXPECT_EQ(f.picture().at(2, 2), kRed);  // inside in the primary colour
   EXPECT_EQ(f.picture().at(3, 2), kRed);
   EXPECT_EQ(f.picture().at(5, 2), kWhite);
   EXPECT_EQ(f.canvas().at(At(2), At(2)), kRed);
@@ -218,7 +220,8 @@ TEST(Ellipse, EveryBoxFromOneToThirtyTwo) {
         q.pop();
         for (int dy = -1; dy <= 1; ++dy)
           for (int dx = -1; dx <= 1; ++dx)
-            if (on(x + dx, y + dy) && seen.insert({x + dx, y + dy}).second) q.push({x + dx, y + dy});
+            if (on(x + dx, y + dy) && seen.insert({x + dx, y + dy}).second)
+              q.push({x + dx, y + dy});
       }
       ASSERT_EQ(static_cast<int>(seen.size()), count) << "gaps in the outline";
       // The filled ellipse is the same outline plus everything inside it:
@@ -343,7 +346,8 @@ TEST(Transforms, PixelMovesAsTheTablesSay) {
 
 TEST(Transforms, Laws) {
   Image32 img;
-  for (int i = 0; i < 1024; ++i) img.px[static_cast<std::size_t>(i)] = static_cast<Colour>(i * 2654435761u) & 0xFFFFFF;
+  for (int i = 0; i < 1024; ++i)
+    img.px[static_cast<std::size_t>(i)] = static_cast<Colour>(i * 2654435761u) & 0xFFFFFF;
   EXPECT_EQ(Rotated(Rotated(Rotated(Rotated(img)))), img);
   EXPECT_NE(Rotated(img), img);
   EXPECT_EQ(Flipped(Flipped(img, 0), 0), img);

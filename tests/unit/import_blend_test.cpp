@@ -53,7 +53,7 @@ TEST(ImportBlend, FitterRunsEqualPixelByPixelWeights) {
   struct Case {
     int w, h, scale;
   };
-  const Case cases[] = {{64, 64, 1}, {100, 37, 1}, {301, 299, 1}, {33, 300, 1},
+  const Case cases[] = {{64, 64, 1},    {100, 37, 1},   {301, 299, 1}, {33, 300, 1},
                         {2000, 700, 4}, {517, 1300, 8}, {31, 31, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " /" << c.scale);

@@ -27,8 +27,9 @@ QImage Scene(int w, int h) {
   QImage img(w, h, QImage::Format_ARGB32);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      img.setPixel(x, y, qRgba((x * 255) / w, (y * 255) / h, ((x / 3) ^ (y / 5)) & 0xFF,
-                               (x + 2 * y) & 0xFF));
+      img.setPixel(
+          x, y,
+          qRgba((x * 255) / w, (y * 255) / h, ((x / 3) ^ (y / 5)) & 0xFF, (x + 2 * y) & 0xFF));
   return img;
 }
 
@@ -50,8 +51,10 @@ TEST_F(ImportStream, FileAndMemoryGiveTheSameIcons) {
     int w, h;
     const char* format;
   };
-  const Case cases[] = {{"big.jpg", 700, 540, "JPEG"}, {"small.jpg", 90, 60, "JPEG"},
-                        {"wide.png", 1500, 300, "PNG"}, {"alpha.png", 400, 500, "PNG"},
+  const Case cases[] = {{"big.jpg", 700, 540, "JPEG"},
+                        {"small.jpg", 90, 60, "JPEG"},
+                        {"wide.png", 1500, 300, "PNG"},
+                        {"alpha.png", 400, 500, "PNG"},
                         {"flat.bmp", 120, 80, "BMP"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,7 +96,8 @@ TEST_F(ImportStream, AShrunkJpegChangedBeforePlainStretchingIsRefused) {
   }();
   {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+    f.write(reinterpret_cast<const char*>(other.data()),
+            static_cast<std::streamsize>(other.size()));
   }
   EXPECT_FALSE(staged.picture->Fit(false).has_value());
   EXPECT_TRUE(staged.picture->Fit(true).has_value());  // made at load time
@@ -111,12 +115,12 @@ TEST_F(ImportStream, OnlyRegularFilesAreRead) {
     bool asPng, fileRead;
     PictureError error;
   };
-  const Case cases[] = {{fifo, true, false, PictureError::kUnreadable},
-                        {folder, false, false, PictureError::kUnreadable},
-                        {dir_.path().toStdString() + "/missing.png", true, false,
-                         PictureError::kUnreadable},
-                        {empty, true, true, PictureError::kPngRejected},
-                        {empty, false, true, PictureError::kUnreadable}};
+  const Case cases[] = {
+      {fifo, true, false, PictureError::kUnreadable},
+      {folder, false, false, PictureError::kUnreadable},
+      {dir_.path().toStdString() + "/missing.png", true, false, PictureError::kUnreadable},
+      {empty, true, true, PictureError::kPngRejected},
+      {empty, false, true, PictureError::kUnreadable}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     StageResult r = StagePictureFile(c.path, c.asPng);  // never blocks on the fifo
