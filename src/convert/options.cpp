@@ -176,7 +176,8 @@ Options:
       --halftone           scale by averaging (smooth; the default)
       --plain              scale by taking one pixel per icon pixel (sharp)
   -b, --background #RRGGBB the colour written as transparent (default #0063B1);
-                           transparent parts of a picture take this colour
+                           a picture's own transparent parts arrive as #0063B1,
+                           as in the editor
       --rotate             turn the icon a quarter turn clockwise (may repeat)
       --flip h|v           mirror the icon left-right (h) or top-bottom (v)
                            (--rotate and --flip apply in the order given)
