@@ -55,23 +55,33 @@ start_tesmo() {
   E2E_PIDS+=("$TESMO_PID")
 }
 
-# Waits for a window whose caption is exactly $1; sets WIN, WIN_X, WIN_Y (the
-# client area's top-left on the screen).
-find_window() {
-  local caption="$1" i
-  WIN=""
-  # xdotool's pattern cannot hold the Japanese part: search by the ASCII
-  # suffix, then compare whole captions.
-  local cand name
-  for i in $(seq 1 100); do
-    for cand in $(xdotool search --name 'Tesmo\[purlo softZelvo\]$' 2>/dev/null || true); do
-      name="$(xdotool getwindowname "$cand" 2>/dev/null || true)"
-      if [ "$name" = "$caption" ]; then WIN="$cand"; break; fi
+# Waits up to 30 s for a window whose title is exactly $1 among those that
+# `xdotool search "${@:2}"` finds (xdotool's own patterns cannot hold every
+# title); sets FOUND to its id, or to "" when none came. Fails when tesmo exits.
+wait_for_title() {
+  local title="$1" cand
+  shift
+  FOUND=""
+  for _ in $(seq 1 300); do
+    for cand in $(xdotool search "$@" 2>/dev/null || true); do
+      if [ "$(xdotool getwindowname "$cand" 2>/dev/null || true)" = "$title" ]; then
+        FOUND="$cand"
+        return 0
+      fi
     done
-    [ -n "$WIN" ] && break
     kill -0 "$TESMO_PID" 2>/dev/null || { cat "$E2E_TMP/tesmo.log" >&2; fail "tesmo exited"; }
     sleep 0.1
   done
+}
+
+# Waits for a window whose caption is exactly $1; sets WIN, WIN_X, WIN_Y (the
+# client area's top-left on the screen).
+find_window() {
+  local caption="$1"
+  # xdotool's pattern cannot hold the Japanese part: search by the ASCII
+  # suffix, then compare whole captions.
+  wait_for_title "$caption" --name 'Tesmo\[purlo softZelvo\]$'
+  WIN="$FOUND"
   [ -n "$WIN" ] || fail "no window named '$caption'"
   # Let it map and paint.
   xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 || true
@@ -84,17 +94,9 @@ find_window() {
 
 # Waits for a window titled exactly $1 and presses the key $2 in it.
 answer_dialog() {
-  local title="$1" key="$2" i cand dialog=""
-  for i in $(seq 1 100); do
-    for cand in $(xdotool search --onlyvisible --name '.' 2>/dev/null || true); do
-      if [ "$(xdotool getwindowname "$cand" 2>/dev/null || true)" = "$title" ]; then
-        dialog="$cand"; break
-      fi
-    done
-    [ -n "$dialog" ] && break
-    kill -0 "$TESMO_PID" 2>/dev/null || { cat "$E2E_TMP/tesmo.log" >&2; fail "tesmo exited"; }
-    sleep 0.1
-  done
+  local title="$1" key="$2" dialog
+  wait_for_title "$title" --onlyvisible --name '.'
+  dialog="$FOUND"
   [ -n "$dialog" ] || fail "no dialog '$title'"
   # No window manager runs: give it the keyboard focus directly.
   xdotool windowfocus --sync "$dialog" >/dev/null 2>&1 || true

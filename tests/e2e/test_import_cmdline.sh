@@ -90,16 +90,8 @@ PYEOF
 # window is not mapped while it shows; sets QUESTION.
 wait_question() {
   local w name
-  QUESTION=""
-  for _ in $(seq 1 300); do
-    for w in $(xdotool search --onlyvisible --pid "$TESMO_PID" 2>/dev/null || true); do
-      name="$(xdotool getwindowname "$w" 2>/dev/null || true)"
-      [ "$name" = "画像読込" ] && { QUESTION="$w"; break; }
-    done
-    [ -n "$QUESTION" ] && break
-    kill -0 "$TESMO_PID" 2>/dev/null || { cat "$E2E_TMP/tesmo.log" >&2; fail "tesmo exited"; }
-    sleep 0.1
-  done
+  wait_for_title "画像読込" --onlyvisible --pid "$TESMO_PID"
+  QUESTION="$FOUND"
   [ -n "$QUESTION" ] || fail "no question box 画像読込"
   for w in $(xdotool search --pid "$TESMO_PID" 2>/dev/null || true); do
     name="$(xdotool getwindowname "$w" 2>/dev/null || true)"
