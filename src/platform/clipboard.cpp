@@ -1,11 +1,14 @@
 #include "platform/clipboard.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QMimeData>
 #include <QStringList>
+#include <vector>
+
+#ifdef TESMO_HAVE_XCB
+#include "platform/clipboard_x11.h"
+#endif
 
 namespace tesmo {
 
@@ -31,63 +34,59 @@ Bitmap ImageToBitmap(const QImage& image) {
 
 namespace {
 
-bool TooLarge(const QSize& size, int maxSide) {
-  return size.width() > maxSide || size.height() > maxSide;
+ClipboardOffer ImageOffer(const QImage& image) {
+  ClipboardOffer offer;
+  offer.kind = ClipboardOffer::Kind::kImage;
+  offer.image = image;
+  return offer;
 }
 
-ClipboardPicture FromImage(const QImage& image, int maxSide) {
-  ClipboardPicture result;
-  if (image.isNull()) return result;
-  if (TooLarge(image.size(), maxSide)) {
-    result.status = ClipboardPicture::Status::kTooLarge;
-    return result;
+ClipboardOffer EncodedOffer(const QString& type, QByteArray bytes) {
+  ClipboardOffer offer;
+  offer.type = type;
+  if (bytes.size() > kMaxPasteBytes) {
+    offer.kind = ClipboardOffer::Kind::kTooLong;
+  } else {
+    offer.kind = ClipboardOffer::Kind::kEncoded;
+    offer.bytes = std::move(bytes);
   }
-  result.status = ClipboardPicture::Status::kPicture;
-  result.picture = ImageToBitmap(image);
-  return result;
-}
-
-// Encoded picture formats, the lossless ones first.
-QStringList EncodedFormats(const QMimeData* data) {
-  QStringList preferred = {QStringLiteral("image/png"),   QStringLiteral("image/bmp"),
-                           QStringLiteral("image/x-bmp"), QStringLiteral("image/x-MS-bmp"),
-                           QStringLiteral("image/gif"),   QStringLiteral("image/jpeg")};
-  QStringList found;
-  const QStringList offered = data->formats();
-  for (const QString& f : preferred) {
-    if (offered.contains(f)) found << f;
-  }
-  for (const QString& f : offered) {
-    if (f.startsWith(QStringLiteral("image/")) && !found.contains(f)) found << f;
-  }
-  return found;
+  return offer;
 }
 
 }  // namespace
 
-ClipboardPicture PictureFromMimeData(const QMimeData* data, int maxSide) {
-  ClipboardPicture none;
-  if (data == nullptr) return none;
-  for (const QString& format : EncodedFormats(data)) {
-    QByteArray bytes = data->data(format);
-    if (bytes.isEmpty()) continue;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    // The header gives the size; a picture past the limit is never decoded.
-    const QSize size = reader.size();
-    if (size.isValid() && TooLarge(size, maxSide)) {
-      ClipboardPicture big;
-      big.status = ClipboardPicture::Status::kTooLarge;
-      return big;
-    }
-    const QImage image = reader.read();
-    if (!image.isNull()) return FromImage(image, maxSide);
+void VisitMimeDataPictures(const QMimeData* data, const OfferTaker& take) {
+  if (data == nullptr) return;
+  // A plain QMimeData was filled inside this process and holds its QImage as
+  // it is. The platforms' own QMimeData classes (another program's content)
+  // would make one by running Qt's image plug-ins over whatever image/* type
+  // is offered: never asked for here.
+  const bool inProcess = data->metaObject() == &QMimeData::staticMetaObject;
+#ifdef Q_OS_WIN
+  // Qt's Windows clipboard makes the image from the system's bitmap formats
+  // with its built-in BMP code, not from the plug-ins.
+  const bool imageIsSafe = true;
+#else
+  const bool imageIsSafe = inProcess;
+#endif
+  if (imageIsSafe && data->hasImage()) {
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    if (!image.isNull() && take(ImageOffer(image))) return;
   }
-  // A picture handed over inside this process (no encoding involved).
-  if (data->hasImage()) return FromImage(qvariant_cast<QImage>(data->imageData()), maxSide);
-  return none;
+  const QStringList offered = data->formats();
+  for (const char* name : kPastePictureTypes) {
+    const QString type = QString::fromLatin1(name);
+    if (!offered.contains(type)) continue;
+    // Another program's data is fetched whole by Qt: the limit can only be
+    // applied once it is here.
+    QByteArray bytes = data->data(type);
+    if (bytes.isEmpty()) continue;
+    if (take(EncodedOffer(type, std::move(bytes)))) return;
+  }
 }
+
+SystemClipboard::SystemClipboard() = default;
+SystemClipboard::~SystemClipboard() = default;
 
 void SystemClipboard::PutPicture(const Bitmap& picture) {
   QClipboard* cb = QGuiApplication::clipboard();
@@ -95,8 +94,35 @@ void SystemClipboard::PutPicture(const Bitmap& picture) {
   cb->setImage(BitmapToImage(picture));
 }
 
-ClipboardPicture SystemClipboard::TakePicture() {
-  return PictureFromMimeData(QGuiApplication::clipboard()->mimeData());
+void SystemClipboard::VisitPictures(const OfferTaker& take) {
+  QClipboard* cb = QGuiApplication::clipboard();
+#ifdef TESMO_HAVE_XCB
+  if (QGuiApplication::platformName() == QLatin1String("xcb") && !cb->ownsClipboard()) {
+    if (!x11_) x11_ = std::make_unique<X11ClipboardReader>();
+    if (!x11_->connected()) x11_ = std::make_unique<X11ClipboardReader>();  // the server restarted?
+    if (x11_->connected()) {
+      std::vector<QString> wanted;
+      for (const char* name : kPastePictureTypes) wanted.push_back(QString::fromLatin1(name));
+      for (const QString& type : x11_->OfferedTargets(wanted)) {
+        QByteArray bytes;
+        const auto result = x11_->Read(type, static_cast<std::size_t>(kMaxPasteBytes), bytes);
+        ClipboardOffer offer;
+        offer.type = type;
+        if (result == X11ClipboardReader::Result::kTooLong) {
+          offer.kind = ClipboardOffer::Kind::kTooLong;
+        } else if (result == X11ClipboardReader::Result::kData && !bytes.isEmpty()) {
+          offer.kind = ClipboardOffer::Kind::kEncoded;
+          offer.bytes = std::move(bytes);
+        } else {
+          continue;
+        }
+        if (take(offer)) return;
+      }
+      return;
+    }
+  }
+#endif
+  VisitMimeDataPictures(cb->mimeData(), take);
 }
 
 }  // namespace tesmo

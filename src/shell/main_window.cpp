@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "files/clipboard_picture.h"
 #include "files/link_mode.h"
 #include "files/picture_import.h"
 #include "files/save_new.h"
@@ -479,7 +480,8 @@ void MainWindow::PutClipboard(const Bitmap& picture) {
 }
 
 ClipboardPicture MainWindow::TakeClipboard() {
-  return clipboard_->TakePicture();
+  // The clipboard hands over bytes; Tesmo's own decoders make the picture.
+  return TakePastePicture(*clipboard_);
 }
 
 void MainWindow::ShowPasteError() {

@@ -18,7 +18,8 @@ namespace tesmo::test {
 class FakeClipboard : public Clipboard {
  public:
   std::optional<Bitmap> content;
-  // When set, TakePicture answers this status without a picture.
+  // When set to kTooLarge, the clipboard offers data over the paste limit
+  // instead of `content`; kNone offers nothing.
   std::optional<ClipboardPicture::Status> forcedStatus;
   int puts = 0;
 
@@ -26,17 +27,19 @@ class FakeClipboard : public Clipboard {
     ++puts;
     content = picture;
   }
-  ClipboardPicture TakePicture() override {
-    ClipboardPicture p;
+  void VisitPictures(const OfferTaker& take) override {
+    ClipboardOffer offer;
     if (forcedStatus) {
-      p.status = *forcedStatus;
-      return p;
+      if (*forcedStatus != ClipboardPicture::Status::kTooLarge) return;
+      offer.kind = ClipboardOffer::Kind::kTooLong;
+      offer.type = QStringLiteral("image/png");
+    } else if (content) {
+      offer.kind = ClipboardOffer::Kind::kImage;
+      offer.image = BitmapToImage(*content);
+    } else {
+      return;
     }
-    if (content) {
-      p.status = ClipboardPicture::Status::kPicture;
-      p.picture = *content;
-    }
-    return p;
+    take(offer);
   }
 };
 

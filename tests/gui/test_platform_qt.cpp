@@ -1,6 +1,7 @@
 // The Qt side of the platform layer: the dialog filter conversion, message
 // boxes and the colour dialog driven as a user would, and the clipboard's
-// picture exchange with its size limit.
+// picture exchange: the types paste takes, decoded by Tesmo's own decoders,
+// the size and length limits, and what is never fetched nor decoded.
 
 #include <QApplication>
 #include <QBuffer>
@@ -11,8 +12,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
+#include <span>
 
+#include "files/clipboard_picture.h"
+#include "files/import_decode.h"
 #include "platform/clipboard.h"
 #include "platform/qt_dialog.h"
 
@@ -30,12 +35,75 @@ void WhenModal(std::function<void(QWidget*)> act) {
   });
 }
 
-QByteArray Png(const QImage& img) {
+QByteArray Encoded(const QImage& img, const char* format, int quality = -1) {
   QByteArray bytes;
   QBuffer buf(&bytes);
   buf.open(QIODevice::WriteOnly);
-  img.save(&buf, "PNG");
+  img.save(&buf, format, quality);
   return bytes;
+}
+QByteArray Png(const QImage& img) {
+  return Encoded(img, "PNG");
+}
+
+// 3 × 2 pixels, red, green, blue / (10, 20, 30), red, green (Qt writes no GIF).
+const unsigned char kGif3x2[] = {
+    0x47, 0x49, 0x46, 0x38, 0x37, 0x61, 0x03, 0x00, 0x02, 0x00, 0x81, 0x00, 0x00, 0xff, 0x00, 0x00,
+    0x00, 0x80, 0x00, 0x00, 0x00, 0xff, 0x0a, 0x14, 0x1e, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00,
+    0x02, 0x00, 0x00, 0x08, 0x08, 0x00, 0x01, 0x04, 0x10, 0x30, 0x40, 0x60, 0x40, 0x00, 0x3b};
+
+// The same picture as a QImage.
+QImage Picture3x2() {
+  QImage img(3, 2, QImage::Format_RGB32);
+  const QRgb px[6] = {qRgb(255, 0, 0),  qRgb(0, 128, 0), qRgb(0, 0, 255),
+                      qRgb(10, 20, 30), qRgb(255, 0, 0), qRgb(0, 128, 0)};
+  for (int i = 0; i < 6; ++i) img.setPixel(i % 3, i / 3, px[i]);
+  return img;
+}
+
+// Content as another program offers it: a QMimeData of a class of its own,
+// as the platforms' clipboards hand over, that records which types were
+// fetched (retrieveData) and which were only listed.
+class ForeignMimeData : public QMimeData {
+  Q_OBJECT
+
+ public:
+  void offer(const QString& type, const QByteArray& bytes) {
+    types_ << type;
+    bytes_ << bytes;
+  }
+  QStringList formats() const override { return types_; }
+  bool hasFormat(const QString& type) const override { return types_.contains(type); }
+  mutable QStringList fetched;
+
+ protected:
+  QVariant retrieveData(const QString& type, QMetaType) const override {
+    fetched << type;
+    const qsizetype i = types_.indexOf(type);
+    if (i >= 0) return bytes_[i];
+    // What Qt's platform classes do for application/x-qt-image: any image/*
+    // type through the image plug-ins.
+    for (qsizetype k = 0; k < types_.size(); ++k) {
+      if (types_[k].startsWith(QStringLiteral("image/"))) return QImage::fromData(bytes_[k]);
+    }
+    return {};
+  }
+
+ private:
+  QStringList types_;
+  QList<QByteArray> bytes_;
+};
+
+// A drawing the SVG plug-in takes tens of seconds over: many blurred shapes.
+QByteArray SlowSvg() {
+  QByteArray svg =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='1000' height='1000'>"
+      "<filter id='b'><feGaussianBlur stdDeviation='40'/></filter>";
+  for (int i = 0; i < 4000; ++i)
+    svg += "<circle cx='" + QByteArray::number(i % 1000) + "' cy='" +
+           QByteArray::number((i * 7) % 1000) + "' r='400' fill='#" +
+           QByteArray::number(0x100000 + i * 97, 16) + "' filter='url(#b)'/>";
+  return svg + "</svg>";
 }
 }  // namespace
 
@@ -165,7 +233,7 @@ class PlatformQtTest : public QObject {
     } else {
       mime.setImageData(img);
     }
-    const ClipboardPicture p = PictureFromMimeData(&mime);
+    const ClipboardPicture p = PastePictureFromMimeData(&mime);
     QCOMPARE(int(p.status), status);
     if (status == int(ClipboardPicture::Status::kPicture)) {
       QCOMPARE(p.picture.width, w);
@@ -196,15 +264,193 @@ class PlatformQtTest : public QObject {
     put32(ihdr + 4 + 13, crc ^ 0xFFFFFFFFu);
     QMimeData mime;
     mime.setData(QStringLiteral("image/png"), png);
-    QCOMPARE(PictureFromMimeData(&mime).status, ClipboardPicture::Status::kTooLarge);
+    QCOMPARE(PastePictureFromMimeData(&mime).status, ClipboardPicture::Status::kTooLarge);
   }
 
   void emptyOrTextClipboardHasNoPicture() {
     QMimeData mime;
-    QCOMPARE(PictureFromMimeData(&mime).status, ClipboardPicture::Status::kNone);
+    QCOMPARE(PastePictureFromMimeData(&mime).status, ClipboardPicture::Status::kNone);
     mime.setText(QStringLiteral("not a picture"));
-    QCOMPARE(PictureFromMimeData(&mime).status, ClipboardPicture::Status::kNone);
-    QCOMPARE(PictureFromMimeData(nullptr).status, ClipboardPicture::Status::kNone);
+    QCOMPARE(PastePictureFromMimeData(&mime).status, ClipboardPicture::Status::kNone);
+    QCOMPARE(PastePictureFromMimeData(nullptr).status, ClipboardPicture::Status::kNone);
+  }
+
+  // Every type paste takes, decoded by our own decoders; the label chooses
+  // what is fetched, the content what decodes it.
+  void mimeTypesTaken_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("tolerance");  // per channel: JPEG is lossy
+    const QImage pic = Picture3x2();
+    QTest::newRow("png") << QStringLiteral("image/png") << Png(pic) << 0;
+    QTest::newRow("bmp") << QStringLiteral("image/bmp") << Encoded(pic, "BMP") << 0;
+    QTest::newRow("x-bmp") << QStringLiteral("image/x-bmp") << Encoded(pic, "BMP") << 0;
+    QTest::newRow("x-MS-bmp") << QStringLiteral("image/x-MS-bmp") << Encoded(pic, "BMP") << 0;
+    QTest::newRow("gif") << QStringLiteral("image/gif")
+                         << QByteArray(reinterpret_cast<const char*>(kGif3x2), sizeof kGif3x2) << 0;
+    // Sixteen times larger, so that each colour fills whole JPEG blocks,
+    // subsampled colour included.
+    QTest::newRow("jpeg") << QStringLiteral("image/jpeg") << Encoded(pic.scaled(48, 32), "JPG", 100)
+                          << 8;
+  }
+  void mimeTypesTaken() {
+    QFETCH(QString, type);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, tolerance);
+    QVERIFY(!bytes.isEmpty());
+    ForeignMimeData mime;
+    mime.offer(type, bytes);
+    const ClipboardPicture p = PastePictureFromMimeData(&mime);
+    QCOMPARE(p.status, ClipboardPicture::Status::kPicture);
+    QCOMPARE(mime.fetched, QStringList{type});
+    const int scale = tolerance > 0 ? 16 : 1;
+    QCOMPARE(p.picture.width, 3 * scale);
+    QCOMPARE(p.picture.height, 2 * scale);
+    const QImage want = Picture3x2();
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 3; ++x) {
+        // The middle of each colour's area.
+        const Colour got = p.picture.at(x * scale + scale / 2, y * scale + scale / 2);
+        const QRgb w = want.pixel(x, y);
+        QVERIFY2(std::abs(int(RedOf(got)) - qRed(w)) <= tolerance &&
+                     std::abs(int(GreenOf(got)) - qGreen(w)) <= tolerance &&
+                     std::abs(int(BlueOf(got)) - qBlue(w)) <= tolerance,
+                 qPrintable(QStringLiteral("pixel %1,%2 is %3").arg(x).arg(y).arg(got, 6, 16)));
+      }
+    }
+  }
+
+  void bestTypeFirstAndBrokenDataSkipped() {
+    // PNG is preferred to JPEG whatever the order offered.
+    ForeignMimeData both;
+    both.offer(QStringLiteral("image/jpeg"), Encoded(QImage(8, 8, QImage::Format_RGB32), "JPG"));
+    both.offer(QStringLiteral("image/png"), Png(Picture3x2()));
+    QCOMPARE(PastePictureFromMimeData(&both).picture.width, 3);
+    QCOMPARE(both.fetched, QStringList{QStringLiteral("image/png")});
+    // A PNG that does not decode gives way to the next type.
+    ForeignMimeData broken;
+    broken.offer(QStringLiteral("image/png"), Png(Picture3x2()).left(20));
+    broken.offer(QStringLiteral("image/bmp"), Encoded(Picture3x2(), "BMP"));
+    const ClipboardPicture p = PastePictureFromMimeData(&broken);
+    QCOMPARE(p.status, ClipboardPicture::Status::kPicture);
+    QCOMPARE(p.picture, ImageToBitmap(Picture3x2()));
+    // Data that is none of the four formats is no picture.
+    ForeignMimeData text;
+    text.offer(QStringLiteral("image/png"), QByteArray("not a picture at all"));
+    QCOMPARE(PastePictureFromMimeData(&text).status, ClipboardPicture::Status::kNone);
+  }
+
+  void otherPictureTypesAreNeverFetchedNorDecoded() {
+    // An SVG, a TIFF and an icon: types Qt's plug-ins would read (the SVG
+    // for a minute). Neither they nor Qt's decoded image are asked for.
+    ForeignMimeData mime;
+    mime.offer(QStringLiteral("image/svg+xml"), SlowSvg());
+    mime.offer(QStringLiteral("image/tiff"), Encoded(Picture3x2(), "TIFF"));
+    mime.offer(QStringLiteral("image/x-icon"), Encoded(Picture3x2(), "ICO"));
+    mime.offer(QStringLiteral("application/x-qt-image"), QByteArray());
+    QCOMPARE(PastePictureFromMimeData(&mime).status, ClipboardPicture::Status::kNone);
+    QCOMPARE(mime.fetched, QStringList());
+    // Beside a PNG, only the PNG is fetched.
+    mime.offer(QStringLiteral("image/png"), Png(Picture3x2()));
+    QCOMPARE(PastePictureFromMimeData(&mime).status, ClipboardPicture::Status::kPicture);
+    QCOMPARE(mime.fetched, QStringList{QStringLiteral("image/png")});
+  }
+
+  void dataPastTheLengthLimitIsRefused_data() {
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<int>("status");
+    QTest::newRow("at the limit") << kMaxPasteBytes << int(ClipboardPicture::Status::kPicture);
+    QTest::newRow("one byte over")
+        << kMaxPasteBytes + 1 << int(ClipboardPicture::Status::kTooLarge);
+  }
+  void dataPastTheLengthLimitIsRefused() {
+    // A 1 × 1 PNG followed by junk up to the length: within the limit it
+    // decodes (the decoder stops at the end of the picture).
+    QFETCH(qsizetype, length);
+    QFETCH(int, status);
+    QByteArray blob = Png(QImage(1, 1, QImage::Format_RGB32));
+    blob.append(QByteArray(length - blob.size(), '\x5A'));
+    ForeignMimeData mime;
+    mime.offer(QStringLiteral("image/png"), blob);
+    blob = QByteArray();
+    const ClipboardPicture p = PastePictureFromMimeData(&mime);
+    QCOMPARE(int(p.status), status);
+    if (p.status == ClipboardPicture::Status::kTooLarge) QVERIFY(p.picture.empty());
+  }
+
+  void truncatedBmpHoldsNoStrayPixels() {
+    // A 64 × 64 BMP of one colour cut after 20 of its rows (stored bottom
+    // up). The rows present keep their colour; every other pixel is one
+    // fill colour, never whatever memory held before.
+    QImage img(64, 64, QImage::Format_RGB32);
+    img.fill(qRgb(0x12, 0x34, 0x56));
+    QByteArray bmp = Encoded(img, "BMP");
+    const int stride = 64 * 3;
+    const int pixelsAt = int(quint8(bmp[10])) | int(quint8(bmp[11])) << 8;
+    QCOMPARE(bmp.size(), pixelsAt + 64 * stride);
+    bmp.truncate(pixelsAt + 20 * stride);
+    QMimeData mime;
+    mime.setData(QStringLiteral("image/bmp"), bmp);
+    const ClipboardPicture p = PastePictureFromMimeData(&mime);
+    QCOMPARE(p.status, ClipboardPicture::Status::kPicture);
+    QCOMPARE(p.picture.width, 64);
+    QCOMPARE(p.picture.height, 64);
+    const Colour fill = p.picture.at(0, 0);
+    // The decoders' fill: the import background, or colour 0 of zero bytes.
+    QVERIFY2(fill == kImportBackground || fill == 0x00000000u,
+             qPrintable(QString::number(fill, 16)));
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        const Colour want = y >= 44 ? 0x00563412u : fill;
+        if (p.picture.at(x, y) != want)
+          QFAIL(qPrintable(
+              QStringLiteral("pixel %1,%2 is %3").arg(x).arg(y).arg(p.picture.at(x, y), 6, 16)));
+      }
+    }
+  }
+
+  void pictureSizeJudgedFromEveryHeader_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("width");
+    QTest::addColumn<qint64>("height");
+    QTest::newRow("png") << Png(QImage(5, 7, QImage::Format_RGB32)) << qint64(5) << qint64(7);
+    QTest::newRow("bmp") << Encoded(QImage(6, 4, QImage::Format_RGB32), "BMP") << qint64(6)
+                         << qint64(4);
+    QTest::newRow("gif") << QByteArray(reinterpret_cast<const char*>(kGif3x2), sizeof kGif3x2)
+                         << qint64(3) << qint64(2);
+    QTest::newRow("jpeg") << Encoded(QImage(33, 9, QImage::Format_RGB32), "JPG") << qint64(33)
+                          << qint64(9);
+  }
+  void pictureSizeJudgedFromEveryHeader() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, width);
+    QFETCH(qint64, height);
+    const std::span<const std::uint8_t> d(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                          std::size_t(bytes.size()));
+    const auto size = ClaimedPictureSize(d);
+    QVERIFY(size.has_value());
+    QCOMPARE(size->width, width);
+    QCOMPARE(size->height, height);
+    // Cut inside the header, nothing is claimed.
+    QVERIFY(!ClaimedPictureSize(d.first(6)).has_value());
+  }
+
+  void systemClipboardTakesEachType() {
+    // Through the platform's clipboard, as the window's paste does.
+    SystemClipboard cb;
+    for (const char* type : {"image/png", "image/bmp"}) {
+      auto* mime = new QMimeData;
+      mime->setData(QString::fromLatin1(type),
+                    Encoded(Picture3x2(), type == QByteArray("image/png") ? "PNG" : "BMP"));
+      QGuiApplication::clipboard()->setMimeData(mime);
+      const ClipboardPicture p = TakePastePicture(cb);
+      QCOMPARE(p.status, ClipboardPicture::Status::kPicture);
+      QCOMPARE(p.picture, ImageToBitmap(Picture3x2()));
+    }
+    auto* svg = new QMimeData;
+    svg->setData(QStringLiteral("image/svg+xml"), SlowSvg());
+    QGuiApplication::clipboard()->setMimeData(svg);
+    QCOMPARE(TakePastePicture(cb).status, ClipboardPicture::Status::kNone);
   }
 
   void systemClipboardRoundTrip() {
@@ -216,11 +462,11 @@ class PlatformQtTest : public QObject {
     const QImage onBoard = QGuiApplication::clipboard()->image();
     QCOMPARE(onBoard.size(), QSize(5, 4));
     QVERIFY(!onBoard.hasAlphaChannel());
-    const ClipboardPicture back = cb.TakePicture();
+    const ClipboardPicture back = TakePastePicture(cb);
     QCOMPARE(back.status, ClipboardPicture::Status::kPicture);
     QCOMPARE(back.picture, b);
     QGuiApplication::clipboard()->setText(QStringLiteral("text"));
-    QCOMPARE(cb.TakePicture().status, ClipboardPicture::Status::kNone);
+    QCOMPARE(TakePastePicture(cb).status, ClipboardPicture::Status::kNone);
   }
 };
 

@@ -1,0 +1,167 @@
+#include "files/clipboard_picture.h"
+
+#include <QMimeData>
+#include <algorithm>
+#include <cstring>
+
+#include "files/import_decode.h"
+
+namespace tesmo {
+
+namespace {
+
+enum class Format { kUnknown, kPng, kBmp, kGif, kJpeg };
+
+Format FormatOf(std::span<const std::uint8_t> d) {
+  auto starts = [&](std::initializer_list<std::uint8_t> sig) {
+    return d.size() >= sig.size() && std::equal(sig.begin(), sig.end(), d.begin());
+  };
+  if (starts({137, 80, 78, 71, 13, 10, 26, 10})) return Format::kPng;
+  if (starts({'B', 'M'})) return Format::kBmp;
+  if (starts({'G', 'I', 'F', '8', '7', 'a'}) || starts({'G', 'I', 'F', '8', '9', 'a'}))
+    return Format::kGif;
+  if (starts({0xFF, 0xD8, 0xFF})) return Format::kJpeg;
+  return Format::kUnknown;
+}
+
+std::uint32_t Be16(const std::uint8_t* p) {
+  return (p[0] << 8) | p[1];
+}
+std::uint32_t Le16(const std::uint8_t* p) {
+  return p[0] | (p[1] << 8);
+}
+std::uint32_t Be32(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         p[3];
+}
+std::uint32_t Le32(const std::uint8_t* p) {
+  return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+         (std::uint32_t{p[3]} << 24);
+}
+
+// The frame header of a JPEG: the markers are walked from the start.
+std::optional<ClaimedSize> JpegSize(std::span<const std::uint8_t> d) {
+  std::size_t at = 2;
+  while (at + 4 <= d.size()) {
+    if (d[at] != 0xFF) return std::nullopt;
+    const std::uint8_t marker = d[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+      at += 2;
+      continue;
+    }
+    if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // image data before a frame
+    const std::size_t length = Be16(&d[at + 2]);
+    const bool frame =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (length < 7 || at + 9 > d.size()) return std::nullopt;
+      return ClaimedSize{Be16(&d[at + 7]), Be16(&d[at + 5])};
+    }
+    if (length < 2) return std::nullopt;
+    at += 2 + length;
+  }
+  return std::nullopt;
+}
+
+ClipboardPicture TooLarge() {
+  ClipboardPicture p;
+  p.status = ClipboardPicture::Status::kTooLarge;
+  return p;
+}
+
+bool Fits(std::int64_t w, std::int64_t h, int maxSide) {
+  return w <= maxSide && h <= maxSide;
+}
+
+ClipboardPicture FromImage(const QImage& image, int maxSide) {
+  ClipboardPicture result;
+  if (image.isNull()) return result;
+  if (!Fits(image.width(), image.height(), maxSide)) return TooLarge();
+  result.status = ClipboardPicture::Status::kPicture;
+  result.picture = ImageToBitmap(image);
+  return result;
+}
+
+ClipboardPicture FromBytes(const QByteArray& data, int maxSide) {
+  ClipboardPicture none;
+  if (data.size() > kMaxPasteBytes) return TooLarge();
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                            static_cast<std::size_t>(data.size()));
+  const Format format = FormatOf(bytes);
+  if (format == Format::kUnknown) return none;
+  // The size rule from the header: a picture past it is never decoded.
+  if (const auto claimed = ClaimedPictureSize(bytes);
+      claimed && !Fits(claimed->width, claimed->height, maxSide))
+    return TooLarge();
+  DecodeResult decoded = DecodePicture(bytes, format == Format::kPng);
+  if (decoded.error != PictureError::kNone || decoded.bitmap.empty()) return none;
+  // A decoder may size the picture other than its header did.
+  if (!Fits(decoded.bitmap.width, decoded.bitmap.height, maxSide)) return TooLarge();
+  ClipboardPicture result;
+  result.status = ClipboardPicture::Status::kPicture;
+  result.picture = std::move(decoded.bitmap);
+  return result;
+}
+
+}  // namespace
+
+std::optional<ClaimedSize> ClaimedPictureSize(std::span<const std::uint8_t> d) {
+  switch (FormatOf(d)) {
+    case Format::kPng:
+      // The header chunk comes first: its width and height at bytes 16–23.
+      if (d.size() < 24 || std::memcmp(&d[12], "IHDR", 4) != 0) return std::nullopt;
+      return ClaimedSize{Be32(&d[16]), Be32(&d[20])};
+    case Format::kBmp: {
+      if (d.size() < 26) return std::nullopt;
+      const std::uint32_t headerSize = Le32(&d[14]);
+      if (headerSize == 12) return ClaimedSize{Le16(&d[18]), Le16(&d[20])};
+      const std::int64_t w = static_cast<std::int32_t>(Le32(&d[18]));
+      const std::int64_t h = static_cast<std::int32_t>(Le32(&d[22]));
+      return ClaimedSize{w < 0 ? -w : w, h < 0 ? -h : h};
+    }
+    case Format::kGif:
+      if (d.size() < 10) return std::nullopt;
+      return ClaimedSize{Le16(&d[6]), Le16(&d[8])};
+    case Format::kJpeg:
+      return JpegSize(d);
+    case Format::kUnknown:
+      break;
+  }
+  return std::nullopt;
+}
+
+ClipboardPicture PictureFromOffer(const ClipboardOffer& offer, int maxSide) {
+  switch (offer.kind) {
+    case ClipboardOffer::Kind::kImage:
+      return FromImage(offer.image, maxSide);
+    case ClipboardOffer::Kind::kTooLong:
+      return TooLarge();
+    case ClipboardOffer::Kind::kEncoded:
+      return FromBytes(offer.bytes, maxSide);
+  }
+  return {};
+}
+
+ClipboardPicture TakePastePicture(Clipboard& clipboard, int maxSide) {
+  ClipboardPicture result;
+  clipboard.VisitPictures([&](const ClipboardOffer& offer) {
+    result = PictureFromOffer(offer, maxSide);
+    return result.status != ClipboardPicture::Status::kNone;
+  });
+  return result;
+}
+
+ClipboardPicture PastePictureFromMimeData(const QMimeData* data, int maxSide) {
+  ClipboardPicture result;
+  VisitMimeDataPictures(data, [&](const ClipboardOffer& offer) {
+    result = PictureFromOffer(offer, maxSide);
+    return result.status != ClipboardPicture::Status::kNone;
+  });
+  return result;
+}
+
+}  // namespace tesmo
