@@ -203,16 +203,21 @@ X11ClipboardReader::Result X11ClipboardReader::Convert(std::uint32_t target, std
     return Result::kData;
   }
 
-  // In pieces: the property holds a lower bound of the whole length.
+  // In pieces: the property holds a lower bound of the whole length (some
+  // owners leave it empty: then the pieces alone tell).
   {
     Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
         c_, xcb_get_property(c_, 0, win.id, property_, incr_, 0, 1), nullptr));
-    if (!r || xcb_get_property_value_length(r.get()) < 4) return Result::kNone;
+    if (!r) return Result::kNone;
     std::uint32_t bound = 0;
-    std::memcpy(&bound, xcb_get_property_value(r.get()), 4);
+    if (xcb_get_property_value_length(r.get()) >= 4)
+      std::memcpy(&bound, xcb_get_property_value(r.get()), 4);
     // Not deleting the property leaves the transfer unstarted.
     if (bound > maxBytes) return Result::kTooLong;
   }
+  // Room for the most that will be taken, so the data is never moved: pages
+  // not yet written cost address space, not memory.
+  out.reserve(static_cast<qsizetype>(maxBytes));
   xcb_delete_property(c_, win.id, property_);  // asks for the first piece
   for (;;) {
     xcb_generic_event_t* ev = WaitFor(

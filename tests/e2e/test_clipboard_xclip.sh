@@ -4,8 +4,11 @@
 # The actual-size view read back from a screenshot shows exactly the picture's
 # pixels on the cells the block covered. Covered too: a 40 × 40 picture (only
 # what lands inside the icon is written), a 1024-pixel-wide one (the largest
-# side taken), undo after a paste, and a picture past that size (the paste
-# error message, answered with the keyboard, and nothing changed).
+# side taken), undo after a paste, a picture past that size (the paste
+# error message, answered with the keyboard, and nothing changed), an SVG
+# (not a type paste takes: nothing happens, and the window answers at once),
+# and 128 MB of data offered as a PNG (the paste error, without the data
+# being fetched: the program's peak memory rises by less than half its size).
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 
@@ -13,17 +16,28 @@ cx() { echo $((207 + 12 * $1 + 5)); }
 cy() { echo $((171 + 12 * $1 + 5)); }
 rest_pointer() { pointer_to 20 400; }
 
-# Offers picture file $1 as image/png on the clipboard from an xclip process
-# that keeps running (and serving) until another owner takes the clipboard.
-offer_png() {
-  xclip -quiet -selection clipboard -t image/png -i "$1" >/dev/null 2>&1 &
+# Offers file $2 as type $1 on the clipboard from an xclip process that
+# keeps running (and serving) until another owner takes the clipboard.
+# A placeholder owner comes first, so that the previous owner, which may offer
+# the same type, is never taken for the new one while it reads a large file.
+offer() {
+  owned_by text/x-tesmo-placeholder <(printf x)
+  owned_by "$1" "$2"
+}
+owned_by() {
+  local type="$1" file="$2"
+  xclip -quiet -selection clipboard -t "$type" -i "$file" >/dev/null 2>&1 &
   E2E_PIDS+=("$!")
-  for _ in $(seq 1 100); do
-    xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx image/png && return 0
+  for _ in $(seq 1 300); do
+    xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qxF "$type" && return 0
     sleep 0.1
   done
-  fail "xclip did not take the clipboard"
+  fail "xclip did not take the clipboard for $type"
 }
+offer_png() { offer image/png "$1"; }
+
+# The program's peak resident memory so far, in KiB.
+peak_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$TESMO_PID/status"; }
 
 key() {
   xdotool windowfocus --sync "$WIN" 2>/dev/null || true
@@ -159,6 +173,66 @@ shot="$E2E_TMP/after-error.png"
 screenshot "$shot"
 check_view "$shot" "((c - 1) % 256, (c - 1) // 4, 7) if r == 1 and c else $small.get((c, r), (255, 255, 255))"
 # No block floats on the canvas: cell (1, 1) shows the icon's own pixel.
+expect_pixel "$shot" "$(cx 1)" "$(cy 1)" 000007
+
+# An SVG (a drawing Qt's SVG reader takes long over) is not a type paste
+# takes: no block, no message. A PNG pasted right after it is shown at once.
+"$PY" - "$E2E_TMP/slow.svg" <<'PYEOF'
+import sys
+parts = ["<svg xmlns='http://www.w3.org/2000/svg' width='1000' height='1000'>",
+         "<filter id='b'><feGaussianBlur stdDeviation='40'/></filter>"]
+parts += [f"<circle cx='{i % 1000}' cy='{i * 7 % 1000}' r='400' fill='#{0x100000 + i * 97:06x}'"
+          " filter='url(#b)'/>" for i in range(6000)]
+open(sys.argv[1], "w").write("".join(parts) + "</svg>")
+PYEOF
+offer image/svg+xml "$E2E_TMP/slow.svg"
+key v
+rest_pointer
+shot="$E2E_TMP/after-svg.png"
+screenshot "$shot"
+expect_pixel "$shot" "$(cx 1)" "$(cy 1)" 000007
+for w in $(xdotool search --onlyvisible --pid "$TESMO_PID" 2>/dev/null || true); do
+  [ "$w" = "$WIN" ] || fail "a window came up for the SVG"
+done
+offer_png "$E2E_TMP/small.png"
+key v
+rest_pointer
+shot="$E2E_TMP/after-svg-png.png"
+screenshot "$shot"
+expect_pixel "$shot" "$(cx 1)" "$(cy 1)" ff0000
+key Delete  # the pasted block goes, unwritten
+
+# 128 MB offered as a PNG: a real 1 × 1 PNG followed by filler, so that data
+# fetched and decoded would paste a block. It is refused with the paste
+# error once 16 MiB of it have come, the rest never fetched.
+"$PY" - "$E2E_TMP/blob.png" <<'PYEOF'
+import io, sys
+from PIL import Image
+head = io.BytesIO()
+Image.new("RGB", (1, 1), (0, 255, 0)).save(head, "PNG")
+with open(sys.argv[1], "wb") as f:
+    f.write(head.getvalue())
+    f.write(b"\x5a" * (128 * 1024 * 1024 - len(head.getvalue())))
+PYEOF
+offer_png "$E2E_TMP/blob.png"
+before_kb="$(peak_kb)"
+key v
+wait_other_window
+name="$(xdotool getwindowname "$OTHER")"
+[ "$name" = "無題 - Tesmo[purlo softZelvo]" ] || fail "paste error for the blob titled '$name'"
+after_kb="$(peak_kb)"
+# Fetched whole, the data alone would raise the peak by 128 MB. Reading stops
+# at 16 MiB (about twice that resident under the sanitizers, whose quarantine
+# keeps the freed pieces).
+[ $((after_kb - before_kb)) -lt 65536 ] ||
+  fail "peak memory rose by $(((after_kb - before_kb) / 1024)) MB for a refused paste"
+xdotool windowfocus --sync "$OTHER" 2>/dev/null || true
+xdotool key Return
+wait_no_other_window
+click_at 24 404
+rest_pointer
+shot="$E2E_TMP/after-blob.png"
+screenshot "$shot"
 expect_pixel "$shot" "$(cx 1)" "$(cy 1)" 000007
 kill -0 "$TESMO_PID" 2>/dev/null || fail "tesmo exited"
 echo "ok"
