@@ -7,6 +7,9 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/scripts/setup.sh"
 build="${TESMO_TEST_BUILD_DIR:-$here/build-test}"
 bash "$here/scripts/build.sh" "$build" -DTESMO_SANITIZE=ON
+# Leak checks are set per test (tests/sanitizer_env.cmake): on for the unit,
+# converter and GUI tests, off for the end-to-end ones. This is the default
+# for anything else.
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd "$build" && ctest --output-on-failure -j "$(nproc)" "$@")
