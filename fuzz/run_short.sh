@@ -2,11 +2,24 @@
 # A short, bounded fuzz run of every target, for CI: builds the clang fuzz
 # build, replays the regression inputs (fuzz/regressions/TARGET/*), then
 # fuzzes each target for FUZZ_SECONDS (default 20) from a seed corpus made of
-# the tests' pictures. Exits non-zero on any crash, leak or timeout; the
-# input that caused it is left in $FUZZ_OUT (default BUILD_DIR/fuzz-out).
-# The time-out per input is generous (60 s): a picture at the size limits
-# legitimately takes seconds under the sanitizers, and hangs are caught by
-# the limits' own tests.
+# the tests' pictures. Exits non-zero on any crash, leak, time-out or memory
+# overrun; the input that caused it is left in $FUZZ_OUT (default
+# BUILD_DIR/fuzz-out).
+#
+# The limits per input come from the import's budgets: a picture may take
+# at most 1 s plus 0.1 s per MB of file and 64 MiB plus 100 times the file's
+# size. Inputs are at most 64 KiB and the import target makes three pictures
+# of each (as PNG, as any other format, whole), so:
+# - -timeout=4: 3 × (1 s + 0.1 s × 0.0625) = 3.02 s, in whole seconds;
+# - -malloc_limit_mb=71: one picture's memory, 64 MiB + 100 × 64 KiB =
+#   70.25 MiB; no single allocation may be larger (a decoder allocating what
+#   a header claims trips it at once);
+# - -rss_limit_mb=256: the fuzzer's own resident size (about 130 MB after
+#   30 s, a 32 MB sanitizer quarantine included) plus one picture's 71 MiB,
+#   with room for the corpus to grow.
+# Inputs known to break these limits wait in fuzz/over-budget/TARGET/ and are
+# replayed only when FUZZ_OVER_BUDGET=1; once they pass they belong in
+# fuzz/regressions/TARGET/.
 # Usage: fuzz/run_short.sh [BUILD_DIR]   (default: build-fuzz beside fuzz/)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -15,6 +28,7 @@ build="${1:-$root/build-fuzz}"
 seconds="${FUZZ_SECONDS:-20}"
 out="${FUZZ_OUT:-$build/fuzz-out}"
 targets=(fuzz_import fuzz_encode)
+limits=(-timeout=4 -malloc_limit_mb=71 -rss_limit_mb=256)
 
 bash "$root/scripts/setup.sh"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -44,7 +58,9 @@ open(os.path.join(d, "short"), "wb").write(b"\x01\x02")
 PY
 fi
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
+# A small quarantine: freed memory held back for use-after-free checks
+# counts against the resident limit.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:quarantine_size_mb=32"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 mkdir -p "$out"
 status=0
@@ -53,16 +69,27 @@ for t in "${targets[@]}"; do
   reg="$here/regressions/$t"
   if [ -d "$reg" ] && [ -n "$(ls -A "$reg")" ]; then
     echo "== $t: replaying $(ls "$reg" | wc -l) regression inputs" >&2
-    "$build/fuzz/$t" -runs=1 "$reg"/* >"$out/$t-regressions.log" 2>&1 ||
+    "$build/fuzz/$t" "${limits[@]}" -runs=1 "$reg"/* >"$out/$t-regressions.log" 2>&1 ||
       { status=1; echo "$t: a regression input fails again (see $out/$t-regressions.log)" >&2; }
+  fi
+  over="$here/over-budget/$t"
+  if [ -n "${FUZZ_OVER_BUDGET:-}" ] && [ -d "$over" ]; then
+    for f in "$over"/*; do
+      if "$build/fuzz/$t" "${limits[@]}" -runs=1 "$f" >"$out/$t-over-budget.log" 2>&1; then
+        echo "$t: $(basename "$f") now within the limits" >&2
+      else
+        status=1
+        echo "$t: $(basename "$f") breaks a limit: $(grep -m1 -E 'ERROR: libFuzzer' "$out/$t-over-budget.log")" >&2
+      fi
+    done
   fi
   corpus="$out/$t-corpus"
   mkdir -p "$corpus"
   echo "== $t: fuzzing for ${seconds}s" >&2
   # Inputs up to 64 KiB: larger seeds are cut, which still reaches every
   # decoder and runs many times faster than whole pictures.
-  if ! "$build/fuzz/$t" "$corpus" "$seed_dir" -max_total_time="$seconds" -timeout=60 \
-      -rss_limit_mb=2560 -max_len=65536 -print_final_stats=1 -artifact_prefix="$out/$t-" \
+  if ! "$build/fuzz/$t" "$corpus" "$seed_dir" -max_total_time="$seconds" "${limits[@]}" \
+      -max_len=65536 -print_final_stats=1 -artifact_prefix="$out/$t-" \
       >"$out/$t.log" 2>&1; then
     status=1
     echo "$t: FAILED; input saved as $(ls "$out"/"$t"-crash-* "$out"/"$t"-leak-* "$out"/"$t"-timeout-* "$out"/"$t"-oom-* 2>/dev/null | tr '\n' ' ')" >&2
