@@ -3,7 +3,7 @@
 // file's bytes offered on a clipboard as the type its name gives, decoded
 // the way paste decodes them). Prints the milliseconds and the resident
 // megabytes the operation added at its peak, and what became of it; used by
-// bench/bad_files.sh, one process per picture. Nothing passes or fails.
+// bench/bad_file_costs.sh, one process per picture. Nothing passes or fails.
 //
 // Usage: bad_file_import import-halftone|import-plain|paste FILE
 
@@ -20,6 +20,7 @@
 #include "files/clipboard_picture.h"
 #include "files/document.h"
 #include "files/picture_import.h"
+#include "platform/clipboard.h"
 #include "platform/common_dialog.h"
 
 namespace {
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
     op = [&] {
       QMimeData mime;
       mime.setData(PasteType(path), bytes);
-      const tesmo::ClipboardPicture p = tesmo::PastePictureFromMimeData(&mime);
+      const tesmo::ClipboardPicture p =
+          tesmo::PastePictureFromMimeData(&mime, tesmo::DecodePastedPicture);
       outcome = p.status == tesmo::ClipboardPicture::Status::kPicture
                     ? std::to_string(p.picture.width) + "x" + std::to_string(p.picture.height)
                 : p.status == tesmo::ClipboardPicture::Status::kTooLarge ? "too large"

@@ -1,6 +1,5 @@
 #include "files/clipboard_picture.h"
 
-#include <QMimeData>
 #include <algorithm>
 #include <cstring>
 
@@ -77,20 +76,10 @@ bool Fits(std::int64_t w, std::int64_t h, int maxSide) {
   return w <= maxSide && h <= maxSide;
 }
 
-ClipboardPicture FromImage(const QImage& image, int maxSide) {
-  ClipboardPicture result;
-  if (image.isNull()) return result;
-  if (!Fits(image.width(), image.height(), maxSide)) return TooLarge();
-  result.status = ClipboardPicture::Status::kPicture;
-  result.picture = ImageToBitmap(image);
-  return result;
-}
+}  // namespace
 
-ClipboardPicture FromBytes(const QByteArray& data, int maxSide) {
+ClipboardPicture DecodePastedPicture(std::span<const std::uint8_t> bytes, int maxSide) {
   ClipboardPicture none;
-  if (data.size() > kMaxPasteBytes) return TooLarge();
-  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(data.constData()),
-                                            static_cast<std::size_t>(data.size()));
   const Format format = FormatOf(bytes);
   if (format == Format::kUnknown) return none;
   // The size rule from the header: a picture past it is never decoded.
@@ -106,8 +95,6 @@ ClipboardPicture FromBytes(const QByteArray& data, int maxSide) {
   result.picture = std::move(decoded.bitmap);
   return result;
 }
-
-}  // namespace
 
 std::optional<ClaimedSize> ClaimedPictureSize(std::span<const std::uint8_t> d) {
   switch (FormatOf(d)) {
@@ -132,36 +119,6 @@ std::optional<ClaimedSize> ClaimedPictureSize(std::span<const std::uint8_t> d) {
       break;
   }
   return std::nullopt;
-}
-
-ClipboardPicture PictureFromOffer(const ClipboardOffer& offer, int maxSide) {
-  switch (offer.kind) {
-    case ClipboardOffer::Kind::kImage:
-      return FromImage(offer.image, maxSide);
-    case ClipboardOffer::Kind::kTooLong:
-      return TooLarge();
-    case ClipboardOffer::Kind::kEncoded:
-      return FromBytes(offer.bytes, maxSide);
-  }
-  return {};
-}
-
-ClipboardPicture TakePastePicture(Clipboard& clipboard, int maxSide) {
-  ClipboardPicture result;
-  clipboard.VisitPictures([&](const ClipboardOffer& offer) {
-    result = PictureFromOffer(offer, maxSide);
-    return result.status != ClipboardPicture::Status::kNone;
-  });
-  return result;
-}
-
-ClipboardPicture PastePictureFromMimeData(const QMimeData* data, int maxSide) {
-  ClipboardPicture result;
-  VisitMimeDataPictures(data, [&](const ClipboardOffer& offer) {
-    result = PictureFromOffer(offer, maxSide);
-    return result.status != ClipboardPicture::Status::kNone;
-  });
-  return result;
 }
 
 }  // namespace tesmo

@@ -85,6 +85,55 @@ void VisitMimeDataPictures(const QMimeData* data, const OfferTaker& take) {
   }
 }
 
+ClipboardPicture PictureFromOffer(const ClipboardOffer& offer, const PastedDataDecoder& decode,
+                                  int maxSide) {
+  ClipboardPicture result;
+  switch (offer.kind) {
+    case ClipboardOffer::Kind::kImage:
+      if (offer.image.isNull()) break;
+      if (offer.image.width() > maxSide || offer.image.height() > maxSide) {
+        result.status = ClipboardPicture::Status::kTooLarge;
+      } else {
+        result.status = ClipboardPicture::Status::kPicture;
+        result.picture = ImageToBitmap(offer.image);
+      }
+      break;
+    case ClipboardOffer::Kind::kTooLong:
+      result.status = ClipboardPicture::Status::kTooLarge;
+      break;
+    case ClipboardOffer::Kind::kEncoded:
+      if (offer.bytes.size() > kMaxPasteBytes) {
+        result.status = ClipboardPicture::Status::kTooLarge;
+      } else {
+        result = decode({reinterpret_cast<const std::uint8_t*>(offer.bytes.constData()),
+                         static_cast<std::size_t>(offer.bytes.size())},
+                        maxSide);
+      }
+      break;
+  }
+  return result;
+}
+
+ClipboardPicture TakePastePicture(Clipboard& clipboard, const PastedDataDecoder& decode,
+                                  int maxSide) {
+  ClipboardPicture result;
+  clipboard.VisitPictures([&](const ClipboardOffer& offer) {
+    result = PictureFromOffer(offer, decode, maxSide);
+    return result.status != ClipboardPicture::Status::kNone;
+  });
+  return result;
+}
+
+ClipboardPicture PastePictureFromMimeData(const QMimeData* data, const PastedDataDecoder& decode,
+                                          int maxSide) {
+  ClipboardPicture result;
+  VisitMimeDataPictures(data, [&](const ClipboardOffer& offer) {
+    result = PictureFromOffer(offer, decode, maxSide);
+    return result.status != ClipboardPicture::Status::kNone;
+  });
+  return result;
+}
+
 SystemClipboard::SystemClipboard() = default;
 SystemClipboard::~SystemClipboard() = default;
 

@@ -5,13 +5,15 @@
 // Paste never lets Qt decode what another program offers (Qt's image
 // plug-ins read any image/* type, an SVG among them, for as long as it
 // takes). The clipboard gives the bytes of the picture types Tesmo decodes
-// itself, at most kMaxPasteBytes of them, and the files layer decodes them.
+// itself, at most kMaxPasteBytes of them, to a decoder the caller passes in
+// (the window passes files' DecodePastedPicture).
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "editor/editor.h"
 
@@ -80,6 +82,23 @@ class SystemClipboard : public Clipboard {
 // process) may hand over its QImage; a platform's QMimeData (another
 // program's content) only its encoded types, fetched through Qt.
 void VisitMimeDataPictures(const QMimeData* data, const OfferTaker& take);
+
+// Encoded picture data to the picture to paste, with the size rule for
+// maxSide applied; kNone when the data is no picture it takes.
+using PastedDataDecoder =
+    std::function<ClipboardPicture(std::span<const std::uint8_t> bytes, int maxSide)>;
+
+// The picture of one offer: an image as it is (kTooLarge past maxSide),
+// data longer than kMaxPasteBytes kTooLarge, other data through `decode`.
+ClipboardPicture PictureFromOffer(const ClipboardOffer& offer, const PastedDataDecoder& decode,
+                                  int maxSide = kMaxPasteSide);
+// The picture to paste: from the first offer that gives one (kPicture or
+// kTooLarge); kNone when none does.
+ClipboardPicture TakePastePicture(Clipboard& clipboard, const PastedDataDecoder& decode,
+                                  int maxSide = kMaxPasteSide);
+// The same for a QMimeData, as the system clipboard would hand it over.
+ClipboardPicture PastePictureFromMimeData(const QMimeData* data, const PastedDataDecoder& decode,
+                                          int maxSide = kMaxPasteSide);
 
 // An opaque image (Format_RGB32) holding exactly the bitmap's colours.
 QImage BitmapToImage(const Bitmap& picture);

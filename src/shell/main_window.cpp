@@ -481,7 +481,7 @@ void MainWindow::PutClipboard(const Bitmap& picture) {
 
 ClipboardPicture MainWindow::TakeClipboard() {
   // The clipboard hands over bytes; Tesmo's own decoders make the picture.
-  return TakePastePicture(*clipboard_);
+  return TakePastePicture(*clipboard_, DecodePastedPicture);
 }
 
 void MainWindow::ShowPasteError() {

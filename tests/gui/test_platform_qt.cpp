@@ -42,6 +42,11 @@ QByteArray Encoded(const QImage& img, const char* format, int quality = -1) {
   img.save(&buf, format, quality);
   return bytes;
 }
+// What the window's paste makes of a QMimeData.
+ClipboardPicture Paste(const QMimeData* data) {
+  return PastePictureFromMimeData(data, DecodePastedPicture);
+}
+
 QByteArray Png(const QImage& img) {
   return Encoded(img, "PNG");
 }
@@ -233,7 +238,7 @@ class PlatformQtTest : public QObject {
     } else {
       mime.setImageData(img);
     }
-    const ClipboardPicture p = PastePictureFromMimeData(&mime);
+    const ClipboardPicture p = Paste(&mime);
     QCOMPARE(int(p.status), status);
     if (status == int(ClipboardPicture::Status::kPicture)) {
       QCOMPARE(p.picture.width, w);
@@ -264,15 +269,15 @@ class PlatformQtTest : public QObject {
     put32(ihdr + 4 + 13, crc ^ 0xFFFFFFFFu);
     QMimeData mime;
     mime.setData(QStringLiteral("image/png"), png);
-    QCOMPARE(PastePictureFromMimeData(&mime).status, ClipboardPicture::Status::kTooLarge);
+    QCOMPARE(Paste(&mime).status, ClipboardPicture::Status::kTooLarge);
   }
 
   void emptyOrTextClipboardHasNoPicture() {
     QMimeData mime;
-    QCOMPARE(PastePictureFromMimeData(&mime).status, ClipboardPicture::Status::kNone);
+    QCOMPARE(Paste(&mime).status, ClipboardPicture::Status::kNone);
     mime.setText(QStringLiteral("not a picture"));
-    QCOMPARE(PastePictureFromMimeData(&mime).status, ClipboardPicture::Status::kNone);
-    QCOMPARE(PastePictureFromMimeData(nullptr).status, ClipboardPicture::Status::kNone);
+    QCOMPARE(Paste(&mime).status, ClipboardPicture::Status::kNone);
+    QCOMPARE(Paste(nullptr).status, ClipboardPicture::Status::kNone);
   }
 
   // Every type paste takes, decoded by our own decoders; the label chooses
@@ -300,7 +305,7 @@ class PlatformQtTest : public QObject {
     QVERIFY(!bytes.isEmpty());
     ForeignMimeData mime;
     mime.offer(type, bytes);
-    const ClipboardPicture p = PastePictureFromMimeData(&mime);
+    const ClipboardPicture p = Paste(&mime);
     QCOMPARE(p.status, ClipboardPicture::Status::kPicture);
     QCOMPARE(mime.fetched, QStringList{type});
     const int scale = tolerance > 0 ? 16 : 1;
@@ -325,19 +330,19 @@ class PlatformQtTest : public QObject {
     ForeignMimeData both;
     both.offer(QStringLiteral("image/jpeg"), Encoded(QImage(8, 8, QImage::Format_RGB32), "JPG"));
     both.offer(QStringLiteral("image/png"), Png(Picture3x2()));
-    QCOMPARE(PastePictureFromMimeData(&both).picture.width, 3);
+    QCOMPARE(Paste(&both).picture.width, 3);
     QCOMPARE(both.fetched, QStringList{QStringLiteral("image/png")});
     // A PNG that does not decode gives way to the next type.
     ForeignMimeData broken;
     broken.offer(QStringLiteral("image/png"), Png(Picture3x2()).left(20));
     broken.offer(QStringLiteral("image/bmp"), Encoded(Picture3x2(), "BMP"));
-    const ClipboardPicture p = PastePictureFromMimeData(&broken);
+    const ClipboardPicture p = Paste(&broken);
     QCOMPARE(p.status, ClipboardPicture::Status::kPicture);
     QCOMPARE(p.picture, ImageToBitmap(Picture3x2()));
     // Data that is none of the four formats is no picture.
     ForeignMimeData text;
     text.offer(QStringLiteral("image/png"), QByteArray("not a picture at all"));
-    QCOMPARE(PastePictureFromMimeData(&text).status, ClipboardPicture::Status::kNone);
+    QCOMPARE(Paste(&text).status, ClipboardPicture::Status::kNone);
   }
 
   void otherPictureTypesAreNeverFetchedNorDecoded() {
@@ -348,11 +353,11 @@ class PlatformQtTest : public QObject {
     mime.offer(QStringLiteral("image/tiff"), Encoded(Picture3x2(), "TIFF"));
     mime.offer(QStringLiteral("image/x-icon"), Encoded(Picture3x2(), "ICO"));
     mime.offer(QStringLiteral("application/x-qt-image"), QByteArray());
-    QCOMPARE(PastePictureFromMimeData(&mime).status, ClipboardPicture::Status::kNone);
+    QCOMPARE(Paste(&mime).status, ClipboardPicture::Status::kNone);
     QCOMPARE(mime.fetched, QStringList());
     // Beside a PNG, only the PNG is fetched.
     mime.offer(QStringLiteral("image/png"), Png(Picture3x2()));
-    QCOMPARE(PastePictureFromMimeData(&mime).status, ClipboardPicture::Status::kPicture);
+    QCOMPARE(Paste(&mime).status, ClipboardPicture::Status::kPicture);
     QCOMPARE(mime.fetched, QStringList{QStringLiteral("image/png")});
   }
 
@@ -373,7 +378,7 @@ class PlatformQtTest : public QObject {
     ForeignMimeData mime;
     mime.offer(QStringLiteral("image/png"), blob);
     blob = QByteArray();
-    const ClipboardPicture p = PastePictureFromMimeData(&mime);
+    const ClipboardPicture p = Paste(&mime);
     QCOMPARE(int(p.status), status);
     if (p.status == ClipboardPicture::Status::kTooLarge) QVERIFY(p.picture.empty());
   }
@@ -391,7 +396,7 @@ class PlatformQtTest : public QObject {
     bmp.truncate(pixelsAt + 20 * stride);
     QMimeData mime;
     mime.setData(QStringLiteral("image/bmp"), bmp);
-    const ClipboardPicture p = PastePictureFromMimeData(&mime);
+    const ClipboardPicture p = Paste(&mime);
     QCOMPARE(p.status, ClipboardPicture::Status::kPicture);
     QCOMPARE(p.picture.width, 64);
     QCOMPARE(p.picture.height, 64);
@@ -443,14 +448,14 @@ class PlatformQtTest : public QObject {
       mime->setData(QString::fromLatin1(type),
                     Encoded(Picture3x2(), type == QByteArray("image/png") ? "PNG" : "BMP"));
       QGuiApplication::clipboard()->setMimeData(mime);
-      const ClipboardPicture p = TakePastePicture(cb);
+      const ClipboardPicture p = TakePastePicture(cb, DecodePastedPicture);
       QCOMPARE(p.status, ClipboardPicture::Status::kPicture);
       QCOMPARE(p.picture, ImageToBitmap(Picture3x2()));
     }
     auto* svg = new QMimeData;
     svg->setData(QStringLiteral("image/svg+xml"), SlowSvg());
     QGuiApplication::clipboard()->setMimeData(svg);
-    QCOMPARE(TakePastePicture(cb).status, ClipboardPicture::Status::kNone);
+    QCOMPARE(TakePastePicture(cb, DecodePastedPicture).status, ClipboardPicture::Status::kNone);
   }
 
   void systemClipboardRoundTrip() {
@@ -462,11 +467,11 @@ class PlatformQtTest : public QObject {
     const QImage onBoard = QGuiApplication::clipboard()->image();
     QCOMPARE(onBoard.size(), QSize(5, 4));
     QVERIFY(!onBoard.hasAlphaChannel());
-    const ClipboardPicture back = TakePastePicture(cb);
+    const ClipboardPicture back = TakePastePicture(cb, DecodePastedPicture);
     QCOMPARE(back.status, ClipboardPicture::Status::kPicture);
     QCOMPARE(back.picture, b);
     QGuiApplication::clipboard()->setText(QStringLiteral("text"));
-    QCOMPARE(TakePastePicture(cb).status, ClipboardPicture::Status::kNone);
+    QCOMPARE(TakePastePicture(cb, DecodePastedPicture).status, ClipboardPicture::Status::kNone);
   }
 };
 

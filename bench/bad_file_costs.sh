@@ -11,13 +11,13 @@
 # process (getrusage of the child), with its exit status. The last line gives the
 # same for a 1 × 1 PNG: what a process costs before any picture.
 #
-# Usage: bench/bad_files.sh BUILD_DIR [CORPUS_DIR]
+# Usage: bench/bad_file_costs.sh BUILD_DIR [CORPUS_DIR]
 #   BUILD_DIR holds bench/bad_file_import and tesmo-convert (a RelWithDebInfo
 #   build without sanitizers gives the figures users see); CORPUS_DIR, if
 #   given, is used instead of a freshly made corpus.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-build="$(cd "${1:?usage: bench/bad_files.sh BUILD_DIR [CORPUS_DIR]}" && pwd)"
+build="$(cd "${1:?usage: bench/bad_file_costs.sh BUILD_DIR [CORPUS_DIR]}" && pwd)"
 driver="$build/bench/bad_file_import"
 conv="$build/src/convert/tesmo-convert"
 [ -x "$conv" ] || conv="$(find "$build" -name tesmo-convert -type f -perm -u+x | head -1)"
