@@ -55,16 +55,16 @@ print(f"{t1 - t0:.2f} {peak:.1f} {status}")
 PY
 }
 
-printf "%-40s %9s | %9s %8s %-9s | %9s %8s %-10s | %7s %8s %s\n" \
+printf "%-48s %9s | %9s %8s %-9s | %9s %8s %-10s | %7s %8s %s\n" \
   file bytes "import ms" "+MB" outcome "paste ms" "+MB" outcome "conv s" "peak MB" status
 row() {
-  local f="$1" name="$2" imp paste conv
+  local f="$1" name="$2" imp paste converted
   imp=($(driver_run import-halftone "$f"))
   paste=($(driver_run paste "$f"))
-  conv=($(convert_run "$f"))
-  printf "%-40s %9d | %9s %8s %-9s | %9s %8s %-10s | %7s %8s %s\n" "$name" "$(stat -c %s "$f")" \
+  converted=($(convert_run "$f"))
+  printf "%-48s %9d | %9s %8s %-9s | %9s %8s %-10s | %7s %8s %s\n" "$name" "$(stat -c %s "$f")" \
     "${imp[0]}" "${imp[1]}" "${imp[2]:-}" "${paste[0]}" "${paste[1]}" "${paste[*]:2}" \
-    "${conv[0]}" "${conv[1]}" "${conv[2]}"
+    "${converted[0]}" "${converted[1]}" "${converted[2]}"
 }
 for f in "$corpus"/*; do
   [ -f "$f" ] || continue  # fifos and other special files are the tests' business
