@@ -150,6 +150,7 @@ void SystemClipboard::VisitPictures(const OfferTaker& take) {
     if (!x11_) x11_ = std::make_unique<X11ClipboardReader>();
     if (!x11_->connected()) x11_ = std::make_unique<X11ClipboardReader>();  // the server restarted?
     if (x11_->connected()) {
+      x11_->SetDeadline(X11ClipboardReader::Clock::now() + X11ClipboardReader::kTransferTimeout);
       std::vector<QString> wanted;
       for (const char* name : kPastePictureTypes) wanted.push_back(QString::fromLatin1(name));
       for (const QString& type : x11_->OfferedTargets(wanted)) {

@@ -130,7 +130,7 @@ X11ClipboardReader::Result X11ClipboardReader::Convert(std::uint32_t target, std
   }
   const Window win(c_, root_);
   const Clock::time_point start = Clock::now();
-  const Clock::time_point transferDeadline = start + kTransferTimeout;
+  const Clock::time_point transferDeadline = std::min(start + kTransferTimeout, deadline_);
   auto stepDeadline = [&] { return std::min(Clock::now() + kStepTimeout, transferDeadline); };
 
   // A server time stamp for the request (owners may refuse CurrentTime):

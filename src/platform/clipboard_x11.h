@@ -47,8 +47,12 @@ class X11ClipboardReader {
   static constexpr std::chrono::milliseconds kStepTimeout{5000};
   static constexpr std::chrono::milliseconds kTransferTimeout{10000};
 
- private:
   using Clock = std::chrono::steady_clock;
+  // No wait goes past this point: one paste asks for several types, and
+  // together they must not hold the window longer than one transfer may.
+  void SetDeadline(Clock::time_point deadline) { deadline_ = deadline; }
+
+ private:
   struct Window;
   std::uint32_t Atom(const char* name, bool onlyIfExists);
   Result Convert(std::uint32_t target, std::size_t maxBytes, QByteArray& out);
@@ -56,6 +60,7 @@ class X11ClipboardReader {
   xcb_connection_t* c_ = nullptr;
   std::uint32_t root_ = 0;
   std::uint32_t clipboard_ = 0, targets_ = 0, incr_ = 0, property_ = 0;
+  Clock::time_point deadline_ = Clock::time_point::max();
 };
 
 }  // namespace tesmo

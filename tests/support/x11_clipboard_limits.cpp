@@ -179,12 +179,14 @@ bool IsPattern(const QByteArray& data, std::size_t total) {
   return true;
 }
 
-X11ClipboardReader::Result ReadPng(QByteArray& out) {
+X11ClipboardReader::Result ReadPng(QByteArray& out,
+                                   X11ClipboardReader::Clock::duration deadline = {}) {
   X11ClipboardReader reader;
   if (!reader.connected()) {
     std::fprintf(stderr, "reader: no X connection\n");
     std::exit(2);
   }
+  if (deadline.count() > 0) reader.SetDeadline(X11ClipboardReader::Clock::now() + deadline);
   const std::vector<QString> offered = reader.OfferedTargets({QStringLiteral("image/png")});
   if (offered.size() != 1) return X11ClipboardReader::Result::kNone;
   return reader.Read(QStringLiteral("image/png"), kLimit, out);
@@ -234,6 +236,17 @@ int main() {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf("      gave up on the silent owner after %.1f s\n", waited);
     Expect(r == R::kNone, "an owner that never answers gives nothing");
+  }
+  {
+    // One paste's deadline cuts the wait for the owner short (its own
+    // time-out is 5 s): a second's deadline returns well before that.
+    Owner owner({Kind::kSilent, 0, 0, 0});
+    const auto t0 = std::chrono::steady_clock::now();
+    const R r = ReadPng(out, std::chrono::seconds(1));
+    const double waited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("      gave up at the paste's deadline after %.1f s\n", waited);
+    Expect(r == R::kNone && waited < 4.0, "the paste's deadline ends the wait");
   }
   std::printf("%d failures\n", failures);
   return failures == 0 ? 0 : 1;
