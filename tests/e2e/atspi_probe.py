@@ -7,6 +7,11 @@ Used by test_accessibility.sh, on the private session bus it started:
                                       the one object called NAME
   atspi_probe.py press-tool NAME      presses the tool button NAME and waits until
                                       the old and the new tool announce the change
+  atspi_probe.py press-expect NAME ACTION EVENT SOURCE
+                                      runs the action and waits for EVENT (an AT-SPI
+                                      event type) from the object named SOURCE
+  atspi_probe.py listen EVENT SOURCE  prints "listening", then waits for EVENT from
+                                      the object named SOURCE
   atspi_probe.py text NAME KIND       prints the name or description of the object
                                       whose name starts with NAME
 Exits 1 with a message on the first thing that is not as it should be.
@@ -185,6 +190,29 @@ def press_tool(name):
     print("ok: %s -> %s, announced %r" % (old[0], name, events))
 
 
+def listen_for(event, source):
+    """Starts listening; returns a test for whether the event has come."""
+    seen = []
+    pyatspi.Registry.registerEventListener(
+        lambda e: seen.append(e.source.name) if e.type == event else None, event)
+    pump(0.5)  # the program learns that someone listens
+    return lambda: source in seen, seen
+
+
+def press_expect(name, action, event, source):
+    came, seen = listen_for(event, source)
+    press(name, action)
+    if not pump(10, came):
+        fail("pressing %r: no %s from %r (from %r)" % (name, event, source, seen))
+
+
+def listen(event, source):
+    came, seen = listen_for(event, source)
+    print("listening", flush=True)
+    if not pump(20, came):
+        fail("no %s from %r (from %r)" % (event, source, seen))
+
+
 def text(name, kind):
     obj = find(frame(), name, prefix=True)
     print(obj.name if kind == "name" else obj.description)
@@ -197,6 +225,10 @@ def main(argv):
         press(*argv[2:])
     elif len(argv) == 3 and argv[1] == "press-tool":
         press_tool(argv[2])
+    elif len(argv) == 6 and argv[1] == "press-expect":
+        press_expect(*argv[2:])
+    elif len(argv) == 4 and argv[1] == "listen":
+        listen(*argv[2:])
     elif len(argv) == 4 and argv[1] == "text":
         text(argv[2], argv[3])
     else:

@@ -6,8 +6,9 @@
 # colour with the colour's value; the canvas and the actual-size view named.
 # Pressing through the accessibility actions does what a click does: a toolbar
 # button runs its command, a tool button makes its tool current (the marker
-# moves, the change is announced), a palette cell sets the left colour. The
-# canvas tells the cell under the pointer.
+# moves, the change is announced), a palette cell sets the left colour (and
+# the swatch's new name is announced). The canvas tells the cell under the
+# pointer.
 #
 # Needs dbus-run-session, the AT-SPI bus (at-spi2-core) and pyatspi
 # (python3-pyatspi), from scripts/setup.sh; without them it exits 77 (skipped).
@@ -66,26 +67,25 @@ screenshot "$shot"
 for c in 4 8 12; do expect_pixel "$shot" "$(cx "$c")" "$(cy 20)" 000000; done
 
 # --- A palette cell sets the left colour, and the swatch says so ---------------
-probe press "パレット 13: 赤" || fail "pressing palette cell 13"
-for _ in $(seq 1 50); do
-  [ "$(probe text "左の色" name)" = "左の色: 赤" ] && break
-  sleep 0.1
-done
+probe press-expect "パレット 13: 赤" Press object:property-change:accessible-name "左の色: 赤" ||
+  fail "pressing palette cell 13"
 [ "$(probe text "左の色" name)" = "左の色: 赤" ] || fail "left swatch named '$(probe text "左の色" name)'"
 [ "$(probe text "左の色" description)" = "#FF0000" ] || fail "left swatch value"
 shot="$E2E_TMP/red.png"
 screenshot "$shot"
 expect_pixel "$shot" $((248 + 20)) $((88 + 12)) ff0000
 # The second action is the right button's.
-probe press "パレット 10: 青" PressRight || fail "pressing palette cell 10 for the right colour"
-for _ in $(seq 1 50); do
-  [ "$(probe text "右の色" name)" = "右の色: 青" ] && break
-  sleep 0.1
-done
-[ "$(probe text "右の色" name)" = "右の色: 青" ] || fail "right swatch named '$(probe text "右の色" name)'"
+probe press-expect "パレット 10: 青" PressRight object:property-change:accessible-name "右の色: 青" ||
+  fail "pressing palette cell 10 for the right colour"
+[ "$(probe text "左の色" name)" = "左の色: 赤" ] || fail "the right button's action changed the left colour"
 
-# --- The canvas tells the cell under the pointer --------------------------------
+# --- The canvas tells the cell under the pointer, and says when it changes ------
+listening="$E2E_TMP/listening"
+probe listen object:property-change:accessible-description "キャンバス" >"$listening" &
+listener=$!
+for _ in $(seq 1 100); do grep -q listening "$listening" && break; sleep 0.1; done
 pointer_to "$(cx 5)" "$(cy 12)"
+wait "$listener" || fail "no word from the canvas when the pointer came over it"
 [ "$(probe text "キャンバス" description)" = "列 5、行 12" ] ||
   fail "canvas says '$(probe text "キャンバス" description)'"
 pointer_to "$(cx 31)" "$(cy 0)"
