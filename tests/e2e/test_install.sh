@@ -110,14 +110,16 @@ help_text="$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$installed" --h
 echo "$help_text" | grep -q '^Usage: tesmo' || fail "--help printed '$help_text'"
 
 # --- The manual pages --------------------------------------------------------
+# A page as man renders it, wide enough that no path is broken across lines.
+render_man() { LC_ALL=C.UTF-8 MANWIDTH=1000 man -l "$1"; }
 # Checks the installed page $1 of the tree under $2 whose paths begin with $3:
 # man renders it, its NAME line survives as the whatis text $4 (mandb keeps
 # only plain characters there), and every file it names exists.
 check_man_page() {
   local page="$1" tree="$2" named_prefix="$3" whatis="$4" text path
-  text="$(MANWIDTH=200 man -l "$page" 2>"$E2E_TMP/man.err")" || { cat "$E2E_TMP/man.err" >&2; fail "man -l $page"; }
+  text="$(render_man "$page" 2>"$E2E_TMP/man.err")" || { cat "$E2E_TMP/man.err" >&2; fail "man -l $page"; }
   [ ! -s "$E2E_TMP/man.err" ] || { cat "$E2E_TMP/man.err" >&2; fail "man -l $page complains"; }
-  [ "$(lexgrog "$page" | sed 's/^[^:]*: //')" = "\"$whatis\"" ] ||
+  [ "$(LC_ALL=C.UTF-8 lexgrog "$page" | sed 's/^[^:]*: //')" = "\"$whatis\"" ] ||
     fail "lexgrog $page: $(lexgrog "$page"), want \"$whatis\""
   for path in $(echo "$text" | grep -o "$named_prefix/[^ ]*" | sed 's/[.,]$//' | sort -u); do
     [ -e "$tree${path#"$named_prefix"}" ] || fail "$page names $path, which is not installed"
@@ -128,9 +130,9 @@ check_man_page "$prefix/share/man/man1/tesmo.1.gz" "$prefix" "$prefix" \
 check_man_page "$prefix/share/man/man1/tesmo-convert.1.gz" "$prefix" "$prefix" \
   "tesmo-convert - turns pictures (ICO, BMP, JPEG, GIF, PNG) into 32x32 icons"
 # The page names the help page where the help button opens it, and its data.
-man -l "$prefix/share/man/man1/tesmo.1.gz" 2>/dev/null | grep -qF "$prefix/libexec/tesmo/drumo.htm" ||
+render_man "$prefix/share/man/man1/tesmo.1.gz" 2>/dev/null | grep -qF "$prefix/libexec/tesmo/drumo.htm" ||
   fail "the manual page does not name the help page beside the program"
-man -l "$prefix/share/man/man1/tesmo.1.gz" 2>/dev/null | grep -qF "$prefix/share/tesmo/drumo.htm" ||
+render_man "$prefix/share/man/man1/tesmo.1.gz" 2>/dev/null | grep -qF "$prefix/share/tesmo/drumo.htm" ||
   fail "the manual page does not name the help page's own place"
 
 # --- Installed program under X: data folder and "Open with" ------------------
@@ -190,7 +192,7 @@ dpkg-deb -x "$deb" "$E2E_TMP/root"
 # The packaged page names the paths under /usr, where the package puts them.
 check_man_page "$E2E_TMP/root/usr/share/man/man1/tesmo.1.gz" "$E2E_TMP/root/usr" /usr \
   "tesmo - editor for 32x32 icons"
-man -l "$E2E_TMP/root/usr/share/man/man1/tesmo.1.gz" 2>/dev/null | grep -qF /usr/libexec/tesmo/drumo.htm ||
+render_man "$E2E_TMP/root/usr/share/man/man1/tesmo.1.gz" 2>/dev/null | grep -qF /usr/libexec/tesmo/drumo.htm ||
   fail "the packaged manual page does not name /usr/libexec/tesmo/drumo.htm"
 [ "$(env -u DISPLAY QT_QPA_PLATFORM= "$E2E_TMP/root/usr/bin/tesmo" --version)" = "$version_line" ] ||
   fail "packaged --version"
