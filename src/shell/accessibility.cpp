@@ -42,9 +42,8 @@ constexpr std::array<NamedColour, 16> kColourNames = {{
     {0x00FFFFFF, "白"},
 }};
 
-constexpr std::array<const char*, 8> kToolNames = {
-    "ペン", "範囲選択", "直線", "塗りつぶし", "四角形", "塗りつぶし四角形", "楕円", "塗りつぶし楕円",
-};
+constexpr Tool kTools[] = {kToolPen,  kToolSelect,     kToolLine,    kToolFill,
+                           kToolRect, kToolFilledRect, kToolEllipse, kToolFilledEllipse};
 
 // The interface of a control that carries traits. Whatever the traits do not
 // say is answered as for any widget.
@@ -151,9 +150,26 @@ QString NameWithColour(const QString& what, Colour c) {
 
 }  // namespace
 
-QString ToolAccessibleName(int tool) {
-  if (tool < 0 || tool >= static_cast<int>(kToolNames.size())) return QString();
-  return QString::fromUtf8(kToolNames[static_cast<std::size_t>(tool)]);
+QString ToolAccessibleName(Tool tool) {
+  switch (tool) {
+    case kToolPen:
+      return QStringLiteral("ペン");
+    case kToolSelect:
+      return QStringLiteral("範囲選択");
+    case kToolLine:
+      return QStringLiteral("直線");
+    case kToolFill:
+      return QStringLiteral("塗りつぶし");
+    case kToolRect:
+      return QStringLiteral("四角形");
+    case kToolFilledRect:
+      return QStringLiteral("塗りつぶし四角形");
+    case kToolEllipse:
+      return QStringLiteral("楕円");
+    case kToolFilledEllipse:
+      return QStringLiteral("塗りつぶし楕円");
+  }
+  return QString();
 }
 
 QString ColourValueText(Colour c) {
@@ -197,7 +213,8 @@ WindowAccessibility::WindowAccessibility(MainWindow& window) : window_(window) {
 
   // Toolbar buttons: named by their tool tips; pressing runs the command.
   for (int index = 1; index <= 14; ++index) {
-    auto* b = dynamic_cast<ImageButton*>(window.control(QStringLiteral("CommandOption%1").arg(index)));
+    auto* b =
+        dynamic_cast<ImageButton*>(window.control(QStringLiteral("CommandOption%1").arg(index)));
     if (b == nullptr) continue;
     auto* t = Describe(b, QAccessible::Button);
     const QPointer<ImageButton> button(b);
@@ -208,8 +225,8 @@ WindowAccessibility::WindowAccessibility(MainWindow& window) : window_(window) {
   }
 
   // Tool buttons: checkable, the current tool checked.
-  for (int tool = 0; tool < static_cast<int>(kToolNames.size()); ++tool) {
-    auto* b = dynamic_cast<ImageButton*>(window.control(QStringLiteral("Image1%1").arg(tool)));
+  for (const Tool tool : kTools) {
+    auto* b = dynamic_cast<ImageButton*>(window.control(QStringLiteral("Image1%1").arg(int{tool})));
     if (b == nullptr) continue;
     auto* t = Describe(b, QAccessible::Button);
     const QString name = ToolAccessibleName(tool);
@@ -230,8 +247,8 @@ WindowAccessibility::WindowAccessibility(MainWindow& window) : window_(window) {
     t->description = [box] { return box ? ColourValueText(box->colour()) : QString(); };
     t->value = t->description;
     AddColourActions(
-        t, [win, i](int button) { win->PalettePress(i, button); },
-        QStringLiteral("左の色にする"), QStringLiteral("右の色にする"));
+        t, [win, i](int button) { win->PalettePress(i, button); }, QStringLiteral("左の色にする"),
+        QStringLiteral("右の色にする"));
   }
 
   // Swatches that show an editing colour.
@@ -260,7 +277,8 @@ WindowAccessibility::WindowAccessibility(MainWindow& window) : window_(window) {
   if (auto* t = AccessibleTraits::Of(window.control(QStringLiteral("LabelHaikei")))) {
     AddColourActions(
         t, [win](int button) { win->BackgroundColourPress(button); },
-        QStringLiteral("背景色を選び、左の色にもする"), QStringLiteral("背景色を選び、右の色にもする"));
+        QStringLiteral("背景色を選び、左の色にもする"),
+        QStringLiteral("背景色を選び、右の色にもする"));
   }
 
   // The chooser of other colours: its picture is a spectrum, and the colour

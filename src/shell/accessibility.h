@@ -22,9 +22,8 @@ namespace tesmo {
 
 class MainWindow;
 
-// The tool's name as assistive technology says it: "ペン", "範囲選択", ...;
-// empty for a number that names no tool.
-QString ToolAccessibleName(int tool);
+// The tool's name as assistive technology says it: "ペン", "範囲選択", ...
+QString ToolAccessibleName(Tool tool);
 // A colour as "#RRGGBB", the notation of the colour dialog.
 QString ColourValueText(Colour c);
 // The cell under the pointer as the readout shows it ("列 5、行 12"), or

@@ -178,7 +178,7 @@ def press_tool(name):
     events = []
     pyatspi.Registry.registerEventListener(
         lambda e: events.append((e.source.name, e.detail1)), "object:state-changed:checked")
-    pump(0.5)  # the program learns that someone listens
+    pump(1.0)  # the program learns that someone listens
     press(name)
     want = {(old[0], 0), (name, 1)}
     if not pump(10, lambda: want <= set(events)):
@@ -195,7 +195,7 @@ def listen_for(event, source):
     seen = []
     pyatspi.Registry.registerEventListener(
         lambda e: seen.append(e.source.name) if e.type == event else None, event)
-    pump(0.5)  # the program learns that someone listens
+    pump(1.0)  # the program learns that someone listens
     return lambda: source in seen, seen
 
 

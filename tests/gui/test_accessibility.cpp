@@ -50,9 +50,7 @@ class AccessibilityTest : public QObject {
   static const QString& Press() { return QAccessibleActionInterface::pressAction(); }
 
  private slots:
-  void initTestCase() {
-    qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8());
-  }
+  void initTestCase() { qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8()); }
   void init() {
     dlg_ = std::make_unique<ScriptedDialog>();
     clip_ = std::make_unique<FakeClipboard>();
@@ -82,9 +80,17 @@ class AccessibilityTest : public QObject {
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("name");
     const std::pair<int, const char*> buttons[] = {
-        {11, "新規"},     {10, "開く"},     {9, "保存"},      {3, "元に戻す"},
-        {4, "切り取り"},  {5, "コピー"},    {6, "貼り付け"},  {12, "回転"},
-        {13, "左右反転"}, {14, "上下反転"}, {2, "purlo soft♪ホームページへアクセスします"},
+        {11, "新規"},
+        {10, "開く"},
+        {9, "保存"},
+        {3, "元に戻す"},
+        {4, "切り取り"},
+        {5, "コピー"},
+        {6, "貼り付け"},
+        {12, "回転"},
+        {13, "左右反転"},
+        {14, "上下反転"},
+        {2, "purlo soft♪ホームページへアクセスします"},
         {1, "説明書"},
     };
     for (const auto& [index, name] : buttons) {
@@ -97,7 +103,8 @@ class AccessibilityTest : public QObject {
     QAccessibleInterface* b = A(QStringLiteral("CommandOption%1").arg(index));
     QCOMPARE(b->role(), QAccessible::Button);
     QCOMPARE(Name(b), name);
-    QCOMPARE(b->text(QAccessible::Name), C(QStringLiteral("CommandOption%1").arg(index))->toolTip());
+    QCOMPARE(b->text(QAccessible::Name),
+             C(QStringLiteral("CommandOption%1").arg(index))->toolTip());
     QVERIFY(!b->state().checkable);
     QVERIFY(!b->state().invisible);
     QCOMPARE(Actions(b), QStringList{Press()});
@@ -106,7 +113,8 @@ class AccessibilityTest : public QObject {
   // The press action runs the command as a click does, but only once the
   // event loop runs again: the caller is not kept waiting on a dialog.
   void toolbarPressRunsTheCommandLater() {
-    QTest::mouseClick(C(QStringLiteral("Picture1")), Qt::LeftButton, {}, QPoint(12 * 2 + 6, 12 * 3 + 6));
+    QTest::mouseClick(C(QStringLiteral("Picture1")), Qt::LeftButton, {},
+                      QPoint(12 * 2 + 6, 12 * 3 + 6));
     QCOMPARE(w_->editor().picture().at(2, 3), kBlack);
 
     Do(A(QStringLiteral("CommandOption13")), Press());
@@ -124,19 +132,17 @@ class AccessibilityTest : public QObject {
   }
 
   void toolButtons() {
-    const char* names[] = {"ペン", "範囲選択", "直線", "塗りつぶし",
+    const char* names[] = {"ペン",   "範囲選択",         "直線", "塗りつぶし",
                            "四角形", "塗りつぶし四角形", "楕円", "塗りつぶし楕円"};
     for (int k = 0; k < 8; ++k) {
       QAccessibleInterface* b = A(QStringLiteral("Image1%1").arg(k));
       QCOMPARE(b->role(), QAccessible::Button);
       QCOMPARE(Name(b), QString::fromUtf8(names[k]));
-      QCOMPARE(ToolAccessibleName(k), QString::fromUtf8(names[k]));
+      QCOMPARE(ToolAccessibleName(static_cast<Tool>(k)), QString::fromUtf8(names[k]));
       QVERIFY(b->state().checkable);
       QCOMPARE(b->state().checked, k == kToolPen);
       QCOMPARE(Actions(b), QStringList{Press()});
     }
-    QCOMPARE(ToolAccessibleName(8), QString());
-    QCOMPARE(ToolAccessibleName(-1), QString());
   }
 
   void toolPressChecksIt() {
@@ -156,14 +162,15 @@ class AccessibilityTest : public QObject {
   }
 
   void paletteCells() {
-    const char* names[] = {"黒", "暗い青", "暗い緑", "暗い水色", "暗い赤", "暗い赤紫",
-                           "暗い黄色", "明るい灰色", "灰色", "青", "緑", "水色",
-                           "赤", "赤紫", "黄色", "白"};
+    const char* names[] = {"黒",       "暗い青",     "暗い緑", "暗い水色", "暗い赤", "暗い赤紫",
+                           "暗い黄色", "明るい灰色", "灰色",   "青",       "緑",     "水色",
+                           "赤",       "赤紫",       "黄色",   "白"};
     for (int i = 0; i < 16; ++i) {
       QAccessibleInterface* cell = A(QStringLiteral("Label1%1").arg(i));
       const QString value = ColourValueText(kPalette[static_cast<std::size_t>(i)]);
       QCOMPARE(cell->role(), QAccessible::Button);
-      QCOMPARE(Name(cell), QStringLiteral("パレット %1: ").arg(i + 1) + QString::fromUtf8(names[i]));
+      QCOMPARE(Name(cell),
+               QStringLiteral("パレット %1: ").arg(i + 1) + QString::fromUtf8(names[i]));
       QCOMPARE(cell->text(QAccessible::Description), value);
       QCOMPARE(cell->text(QAccessible::Value), value);
       QCOMPARE(Actions(cell), (QStringList{Press(), QStringLiteral("PressRight")}));
@@ -176,12 +183,18 @@ class AccessibilityTest : public QObject {
     QTest::addColumn<uint>("colour");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
-    QTest::newRow("black") << 0x00000000u << "黒" << "#000000";
-    QTest::newRow("dark blue (red in the low byte)") << 0x00800000u << "暗い青" << "#000080";
-    QTest::newRow("light red") << 0x000000FFu << "赤" << "#FF0000";
-    QTest::newRow("white") << 0x00FFFFFFu << "白" << "#FFFFFF";
-    QTest::newRow("start background") << 0x00B16300u << "#0063B1" << "#0063B1";
-    QTest::newRow("near black") << 0x00010000u << "#000001" << "#000001";
+    QTest::newRow("black") << 0x00000000u << "黒"
+                           << "#000000";
+    QTest::newRow("dark blue (red in the low byte)") << 0x00800000u << "暗い青"
+                                                     << "#000080";
+    QTest::newRow("light red") << 0x000000FFu << "赤"
+                               << "#FF0000";
+    QTest::newRow("white") << 0x00FFFFFFu << "白"
+                           << "#FFFFFF";
+    QTest::newRow("start background") << 0x00B16300u << "#0063B1"
+                                      << "#0063B1";
+    QTest::newRow("near black") << 0x00010000u << "#000001"
+                                << "#000001";
   }
   void colourNamesAndValues() {
     QFETCH(uint, colour);
