@@ -126,7 +126,28 @@ function(tesmo_install_manpage page)
     install(FILES "${page}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT tesmo)
   endif()
 endfunction()
-tesmo_install_manpage("${CMAKE_SOURCE_DIR}/resources/desktop/tesmo.1")
+# Tesmo's own page names where the help page is, which depends on the prefix
+# installed into (cpack installs under /usr whatever was configured), so the
+# page is written at install time, for that prefix.
+set(_tesmo_page "${CMAKE_BINARY_DIR}/generated/man/for-install/tesmo.1")
+install(CODE "
+  set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+  set(TESMO_RELEASE_DATE \"${TESMO_RELEASE_DATE}\")
+  set(TESMO_PROGRAM_DIR \"\${CMAKE_INSTALL_PREFIX}/${TESMO_INSTALL_PROGRAMDIR}\")
+  set(TESMO_HELP_DIR \"\${CMAKE_INSTALL_PREFIX}/${TESMO_INSTALL_HELPDIR}\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/resources/desktop/tesmo.1.in\" \"${_tesmo_page}\" @ONLY)
+  set(_page \"${_tesmo_page}\")
+  if(EXISTS \"${TESMO_GZIP}\")
+    execute_process(COMMAND \"${TESMO_GZIP}\" -9nc \"${_tesmo_page}\"
+                    OUTPUT_FILE \"${_tesmo_page}.gz\" RESULT_VARIABLE _rc)
+    if(NOT _rc EQUAL 0)
+      message(FATAL_ERROR \"gzip of the manual page failed\")
+    endif()
+    set(_page \"${_tesmo_page}.gz\")
+  endif()
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\" TYPE FILE
+       FILES \"\${_page}\")
+" COMPONENT tesmo)
 # The converter's page is made from its own --help text, so the two never drift.
 if(TARGET tesmo-convert)
   set(_convert_page "${CMAKE_BINARY_DIR}/generated/man/tesmo-convert.1")

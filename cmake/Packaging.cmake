@@ -1,7 +1,8 @@
 # A Debian package of the installed tree, built with `cpack -G DEB` in the build
-# folder. dpkg-shlibdeps works out the dependencies from the linked libraries, so
-# none are listed by hand. For a package as Debian builds them, configure with
-# the flags of `dpkg-buildflags` (scripts/build-package.sh does this).
+# folder. dpkg-shlibdeps works out the dependencies from the linked libraries;
+# only what no link shows is listed by hand (below). Any build is hardened
+# (cmake/Hardening.cmake); scripts/build-package.sh adds the rest of Debian's
+# own flags (`dpkg-buildflags`).
 
 set(TESMO_PACKAGE_MAINTAINER "purlo soft <tesmo@purlo-soft.example.org>" CACHE STRING
     "Maintainer field of the Debian package")
@@ -61,9 +62,17 @@ set(CPACK_DEBIAN_PACKAGE_NAME "tesmo")
 set(CPACK_DEBIAN_PACKAGE_SECTION "graphics")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The Wayland platform plugin is loaded at run time, so no library link shows it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
-# The window's texts are Japanese: a font with those glyphs is needed to read them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-japanese-gothic")
+# What the program needs at run time that no library link shows:
+# - The window's texts are Japanese: a font with those glyphs is needed to read
+#   them.
+# - Qt's own texts in the user's language: the buttons that answer Tesmo's
+#   Japanese questions (new, overwrite, import) and the file dialogs. It only
+#   comes as a Recommends of libqt6core6, so an install without recommended
+#   packages would give a Japanese user English buttons under Japanese questions.
+# - The Wayland platform plugin, loaded only on a Wayland session.
+# - The desktop's opener (xdg-open), used only by the help and home-page
+#   buttons; everything else works without it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-japanese-gothic, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-utils")
 
 include(CPack)

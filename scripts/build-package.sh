@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds Tesmo's Debian package as Debian builds its own: with the compiler and
-# linker flags of dpkg-buildflags (hardening included), without the tests, then
-# `cpack -G DEB`, whose dpkg-shlibdeps works out the dependencies.
+# linker flags of dpkg-buildflags, without the tests, then `cpack -G DEB`, whose
+# dpkg-shlibdeps works out the dependencies. Any build of the project is
+# hardened already (cmake/Hardening.cmake); these flags add the rest of
+# Debian's (control-flow protection, reproducible paths, format checks).
 # Usage: scripts/build-package.sh BUILD_DIR [OUT_DIR]   (OUT_DIR defaults to BUILD_DIR)
 # Prints the path of the .deb on its last line.
 set -euo pipefail

@@ -24,6 +24,11 @@ PACKAGES=(
   clang libclang-rt-14-dev
   # the Debian package and its checks, the headless Wayland compositor
   dpkg-dev fakeroot file lintian desktop-file-utils appstream weston
+  # the accessibility test: a private session bus, the AT-SPI registry and its
+  # Python client; the manual-page checks (man -l, lexgrog)
+  dbus at-spi2-core python3-pyatspi man-db
+  # the help button's opener, also declared by the package
+  xdg-utils
 )
 
 bash "$(dirname "$0")/install-packages.sh" setup "${PACKAGES[@]}"

@@ -54,11 +54,9 @@ int main(int argc, char** argv) {
   // Two exact single arguments answer without opening a window (and without a
   // display); anything else is the command-line text of the editor.
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("Tesmo %s\n", tesmo::BannerText(tesmo::kVersionMajor, tesmo::kVersionMinor)
-                                  .trimmed()
-                                  .mid(5)
-                                  .toUtf8()
-                                  .constData());
+    // The version as the package and tesmo-convert give it (the banner's
+    // two-digit minor number is the window's own way of showing it).
+    std::printf("Tesmo %s\n", tesmo::kVersionText);
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {

@@ -20,6 +20,7 @@
 #include "files/picture_import.h"
 #include "files/save_new.h"
 #include "platform/qt_dialog.h"
+#include "shell/accessibility.h"
 #include "tesmo/version.h"
 
 namespace tesmo {
@@ -98,6 +99,8 @@ void InstallFontSubstitutions() {
 
 MainWindow::MainWindow(const QString& commandLineText, const ShellServices& services)
     : editor_(this), commandLine_(commandLineText) {
+  // Before anything asks for an interface of the controls.
+  InstallAccessibleFactory();
   if (services.dialog) {
     dialog_ = services.dialog;
   } else {
@@ -141,6 +144,7 @@ MainWindow::MainWindow(const QString& commandLineText, const ShellServices& serv
 
   InstallFontSubstitutions();
   BuildLayout();
+  accessibility_ = std::make_unique<WindowAccessibility>(*this);
   // The window sees every key before the control that has the focus.
   qApp->installEventFilter(this);
   StartUp();
@@ -350,6 +354,7 @@ void MainWindow::RefreshViews() {
     if (shapeImg_->pos() != place) shapeImg_->move(place);
   }
   SetCaption();
+  if (accessibility_) accessibility_->ViewsChanged();
 }
 
 // ---------------------------------------------------------------- commands

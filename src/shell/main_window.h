@@ -20,6 +20,8 @@
 
 namespace tesmo {
 
+class WindowAccessibility;
+
 // The banner text: "Ver. ", the major number, ".", the minor number with at
 // least two digits, and five spaces.
 QString BannerText(int major, int minor);
@@ -130,6 +132,8 @@ class MainWindow : public QWidget, public EditorHost {
   std::array<ImageButton*, 8> tools_{};
   FrameOverlay* shapeImg_ = nullptr;
   MaskOverlay* shapeCMask_ = nullptr;
+  // Last, so it goes first: what it tells reads the state above.
+  std::unique_ptr<WindowAccessibility> accessibility_;
 };
 
 }  // namespace tesmo

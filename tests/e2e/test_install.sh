@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # `cmake --install` into a scratch prefix gives a desktop what it needs; the
 # validators accept the desktop entry, the AppStream metadata and the Debian
-# package; the installed program answers --help and --version on the terminal,
-# keeps its data folder named after its own folder, and "Open with" (the desktop
-# entry's Exec line with %f) imports the picture.
+# package; the installed programs answer --help and --version (one version,
+# the package's) on the terminal; the manual pages render, keep their whatis
+# text and name only installed files; the program keeps its data folder named
+# after its own folder, and "Open with" (the desktop entry's Exec line with %f)
+# imports the picture.
 #
 # The checkers come from scripts/setup.sh; without them the test
 # exits 77 (skipped). With CI=true or TESMO_E2E_DPKG=1, and as root, the package
@@ -12,7 +14,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 : "${TESMO_BUILD_DIR:?}" "${TESMO_SOURCE_DIR:?}"
 
-for tool in desktop-file-validate appstreamcli lintian dpkg-shlibdeps cpack; do
+for tool in desktop-file-validate appstreamcli lintian dpkg-shlibdeps cpack man lexgrog; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is missing (run scripts/setup.sh)" >&2
     exit 77
@@ -94,16 +96,44 @@ appstreamcli validate-tree --no-net "$prefix" >"$E2E_TMP/astree.log" 2>&1 ||
 # --- The program on the terminal --------------------------------------------
 # Exactly these two single words answer without a window, so no display needed.
 installed="$prefix/bin/tesmo"
+# Both programs give the one version string the release (and the package) has.
+release="$(sed -n 's:.*<release version="\([^"]*\)".*:\1:p' "$metainfo")"
+echo "$release" | grep -Eq '^[0-9]+\.[0-9]+$' || fail "release version '$release'"
 version_line="$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$installed" --version)" ||
   fail "--version failed"
-echo "$version_line" | grep -Eq '^Tesmo [0-9]+\.[0-9]{2}$' || fail "--version printed '$version_line'"
-release="$(sed -n 's:.*<release version="\([0-9]*\)\.[0-9]*".*:\1:p' "$metainfo")"
-[ "${version_line%%.*}" = "Tesmo $release" ] ||
-  fail "--version '$version_line' does not match release $release"
+[ "$version_line" = "Tesmo $release" ] || fail "--version printed '$version_line', want 'Tesmo $release'"
+convert_version="$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$prefix/bin/tesmo-convert" --version)"
+[ "$convert_version" = "tesmo-convert $release" ] ||
+  fail "tesmo-convert --version printed '$convert_version', want 'tesmo-convert $release'"
 help_text="$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$installed" --help)" ||
   fail "--help failed"
 echo "$help_text" | grep -q '^Usage: tesmo' || fail "--help printed '$help_text'"
-man -l "$prefix/share/man/man1/tesmo.1.gz" 2>/dev/null | grep -q 'tesmo' || fail "man page"
+
+# --- The manual pages --------------------------------------------------------
+# A page as man renders it, wide enough that no path is broken across lines.
+render_man() { LC_ALL=C.UTF-8 MANWIDTH=1000 man -l "$1"; }
+# Checks the installed page $1 of the tree under $2 whose paths begin with $3:
+# man renders it, its NAME line survives as the whatis text $4 (mandb keeps
+# only plain characters there), and every file it names exists.
+check_man_page() {
+  local page="$1" tree="$2" named_prefix="$3" whatis="$4" text path
+  text="$(render_man "$page" 2>"$E2E_TMP/man.err")" || { cat "$E2E_TMP/man.err" >&2; fail "man -l $page"; }
+  [ ! -s "$E2E_TMP/man.err" ] || { cat "$E2E_TMP/man.err" >&2; fail "man -l $page complains"; }
+  [ "$(LC_ALL=C.UTF-8 lexgrog "$page" | sed 's/^[^:]*: //')" = "\"$whatis\"" ] ||
+    fail "lexgrog $page: $(lexgrog "$page"), want \"$whatis\""
+  for path in $(echo "$text" | grep -o "$named_prefix/[^ ]*" | sed 's/[.,]$//' | sort -u); do
+    [ -e "$tree${path#"$named_prefix"}" ] || fail "$page names $path, which is not installed"
+  done
+}
+check_man_page "$prefix/share/man/man1/tesmo.1.gz" "$prefix" "$prefix" \
+  "tesmo - editor for 32x32 icons"
+check_man_page "$prefix/share/man/man1/tesmo-convert.1.gz" "$prefix" "$prefix" \
+  "tesmo-convert - turns pictures (ICO, BMP, JPEG, GIF, PNG) into 32x32 icons"
+# The page names the help page where the help button opens it, and its data.
+render_man "$prefix/share/man/man1/tesmo.1.gz" 2>/dev/null | grep -qF "$prefix/libexec/tesmo/drumo.htm" ||
+  fail "the manual page does not name the help page beside the program"
+render_man "$prefix/share/man/man1/tesmo.1.gz" 2>/dev/null | grep -qF "$prefix/share/tesmo/drumo.htm" ||
+  fail "the manual page does not name the help page's own place"
 
 # --- Installed program under X: data folder and "Open with" ------------------
 
@@ -158,6 +188,12 @@ apt-get install --simulate --no-install-recommends "$deb" >"$E2E_TMP/apt.log" 2>
 # The packaged program, unpacked, starts and answers.
 dpkg-deb -x "$deb" "$E2E_TMP/root"
 [ "$(readlink "$E2E_TMP/root/usr/bin/tesmo")" = "../libexec/tesmo/tesmo" ] || fail "package layout"
+[ "$(dpkg-deb -f "$deb" Version)" = "$release" ] || fail "package version $(dpkg-deb -f "$deb" Version)"
+# The packaged page names the paths under /usr, where the package puts them.
+check_man_page "$E2E_TMP/root/usr/share/man/man1/tesmo.1.gz" "$E2E_TMP/root/usr" /usr \
+  "tesmo - editor for 32x32 icons"
+render_man "$E2E_TMP/root/usr/share/man/man1/tesmo.1.gz" 2>/dev/null | grep -qF /usr/libexec/tesmo/drumo.htm ||
+  fail "the packaged manual page does not name /usr/libexec/tesmo/drumo.htm"
 [ "$(env -u DISPLAY QT_QPA_PLATFORM= "$E2E_TMP/root/usr/bin/tesmo" --version)" = "$version_line" ] ||
   fail "packaged --version"
 TESMO_BIN="$E2E_TMP/root/usr/bin/tesmo"

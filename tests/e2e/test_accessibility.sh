@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# A screen reader's view of the window, through AT-SPI on a private session
+# bus: the window is a frame named by its caption; every toolbar button a push
+# button named by its tool tip; the tool buttons named in Japanese, the
+# current one checked; the palette cells and swatches named by their place and
+# colour with the colour's value; the canvas and the actual-size view named.
+# Pressing through the accessibility actions does what a click does: a toolbar
+# button runs its command, a tool button makes its tool current (the marker
+# moves, the change is announced), a palette cell sets the left colour (and
+# the swatch's new name is announced). The canvas tells the cell under the
+# pointer.
+#
+# Needs dbus-run-session, the AT-SPI bus (at-spi2-core) and pyatspi
+# (python3-pyatspi), from scripts/setup.sh; without them it exits 77 (skipped).
+here="$(cd "$(dirname "$0")" && pwd)"
+
+# Everything runs inside its own session bus, so the accessibility bus it
+# starts is private to this test and goes with it.
+if [ -z "${TESMO_A11Y_PRIVATE_BUS:-}" ]; then
+  command -v dbus-run-session >/dev/null || { echo "SKIP: dbus-run-session is missing" >&2; exit 77; }
+  [ -x /usr/libexec/at-spi-bus-launcher ] || { echo "SKIP: at-spi2-core is missing" >&2; exit 77; }
+  /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "SKIP: pyatspi is missing" >&2; exit 77; }
+  # The bus's own complaints (it may not raise its file limit) are noise.
+  exec env TESMO_A11Y_PRIVATE_BUS=1 dbus-run-session -- bash "$0" "$@" 2> >(grep -v '^dbus-daemon' >&2)
+fi
+
+source "$here/lib.sh"
+probe() { "$PY" "$here/atspi_probe.py" "$@"; }
+cx() { echo $((207 + 12 * $1 + 5)); }
+cy() { echo $((171 + 12 * $1 + 5)); }
+MARKER=008080 # the current-tool frame, 0x00808000
+
+start_xvfb 1024x768
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+start_tesmo
+find_window "無題 - Tesmo[purlo softZelvo]"
+
+# --- The tree at start --------------------------------------------------------
+probe tree "無題 - Tesmo[purlo softZelvo]" || fail "the accessible tree"
+
+# --- A toolbar button pressed through its action runs its command --------------
+# A pen dot at cell (2, 3); the mirror button moves it to (29, 3).
+click_at "$(cx 2)" "$(cy 3)"
+pointer_to 20 400
+shot="$E2E_TMP/drawn.png"
+screenshot "$shot"
+expect_pixel "$shot" "$(cx 2)" "$(cy 3)" 000000
+probe press "左右反転" || fail "pressing 左右反転"
+shot="$E2E_TMP/mirrored.png"
+screenshot "$shot"
+expect_pixel "$shot" "$(cx 29)" "$(cy 3)" 000000
+expect_pixel "$shot" "$(cx 2)" "$(cy 3)" ffffff
+expect_pixel "$shot" $((632 + 29)) $((208 + 3)) 000000 # the actual-size view
+
+# --- A tool button: checked, announced, and the marker moves --------------------
+expect_pixel "$shot" 9 73 "$MARKER"
+probe press-tool "直線" || fail "pressing the line tool"
+shot="$E2E_TMP/line-tool.png"
+screenshot "$shot"
+expect_pixel "$shot" 49 73 "$MARKER"
+[ "$(pixel "$shot" 9 73)" != "$MARKER" ] || fail "the marker still frames the pen"
+# The line tool is really current: a drag draws a line.
+drag "$(cx 4)" "$(cy 20)" "$(cx 12)" "$(cy 20)"
+pointer_to 20 400
+shot="$E2E_TMP/line.png"
+screenshot "$shot"
+for c in 4 8 12; do expect_pixel "$shot" "$(cx "$c")" "$(cy 20)" 000000; done
+
+# --- A palette cell sets the left colour, and the swatch says so ---------------
+probe press-expect "パレット 13: 赤" Press object:property-change:accessible-name "左の色: 赤" ||
+  fail "pressing palette cell 13"
+[ "$(probe text "左の色" name)" = "左の色: 赤" ] || fail "left swatch named '$(probe text "左の色" name)'"
+[ "$(probe text "左の色" description)" = "#FF0000" ] || fail "left swatch value"
+shot="$E2E_TMP/red.png"
+screenshot "$shot"
+expect_pixel "$shot" $((248 + 20)) $((88 + 12)) ff0000
+# The second action is the right button's.
+probe press-expect "パレット 10: 青" PressRight object:property-change:accessible-name "右の色: 青" ||
+  fail "pressing palette cell 10 for the right colour"
+[ "$(probe text "左の色" name)" = "左の色: 赤" ] || fail "the right button's action changed the left colour"
+
+# --- The canvas tells the cell under the pointer, and says when it changes ------
+listening="$E2E_TMP/listening"
+probe listen object:property-change:accessible-description "キャンバス" >"$listening" &
+listener=$!
+for _ in $(seq 1 100); do grep -q listening "$listening" && break; sleep 0.1; done
+pointer_to "$(cx 5)" "$(cy 12)"
+wait "$listener" || fail "no word from the canvas when the pointer came over it"
+[ "$(probe text "キャンバス" description)" = "列 5、行 12" ] ||
+  fail "canvas says '$(probe text "キャンバス" description)'"
+pointer_to "$(cx 31)" "$(cy 0)"
+[ "$(probe text "キャンバス" description)" = "列 31、行 0" ] ||
+  fail "canvas says '$(probe text "キャンバス" description)'"
+
+kill -0 "$TESMO_PID" || fail "tesmo exited"
+echo "ok"

@@ -1,0 +1,306 @@
+// What assistive technology learns of the window through Qt's accessibility
+// interfaces (offscreen): roles, names, checked states, colour values, the
+// actions and what they do. The same tree as AT-SPI carries it, and the
+// change events, are checked in tests/e2e/test_accessibility.sh (offscreen,
+// Qt delivers no events without an assistive technology).
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+#include "gui_support.h"
+#include "scripted_dialog.h"
+#include "shell/accessibility.h"
+#include "shell/main_window.h"
+
+using namespace tesmo;
+using namespace tesmo::test;
+
+class AccessibilityTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dataHome_;
+  std::unique_ptr<ScriptedDialog> dlg_;
+  std::unique_ptr<FakeClipboard> clip_;
+  std::unique_ptr<RecordingOpener> opener_;
+  std::unique_ptr<MainWindow> w_;
+
+  QWidget* C(const QString& name) {
+    QWidget* c = w_->control(name);
+    if (!c) qFatal("no control %s", qPrintable(name));
+    return c;
+  }
+  QAccessibleInterface* A(const QString& name) {
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(C(name));
+    if (!i) qFatal("no interface for %s", qPrintable(name));
+    return i;
+  }
+  static QString Name(QAccessibleInterface* i) { return i->text(QAccessible::Name); }
+  static QStringList Actions(QAccessibleInterface* i) {
+    return i->actionInterface() ? i->actionInterface()->actionNames() : QStringList();
+  }
+  static void Do(QAccessibleInterface* i, const QString& action) {
+    QVERIFY(i->actionInterface());
+    i->actionInterface()->doAction(action);
+  }
+  static const QString& Press() { return QAccessibleActionInterface::pressAction(); }
+
+ private slots:
+  void initTestCase() { qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8()); }
+  void init() {
+    dlg_ = std::make_unique<ScriptedDialog>();
+    clip_ = std::make_unique<FakeClipboard>();
+    opener_ = std::make_unique<RecordingOpener>();
+    w_ = std::make_unique<MainWindow>(QString(),
+                                      ShellServices{dlg_.get(), clip_.get(), opener_.get()});
+    w_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+  }
+  void cleanup() { w_.reset(); }
+
+  void windowIsAFrameNamedByItsCaption() {
+    QAccessibleInterface* win = QAccessible::queryAccessibleInterface(w_.get());
+    QVERIFY(win);
+    QCOMPARE(win->role(), QAccessible::Window);
+    QCOMPARE(Name(win), QStringLiteral("無題 - Tesmo[purlo softZelvo]"));
+    // The name follows the caption.
+    w_->document().DocTitle = QStringLiteral("rose.ico");
+    w_->RefreshViews();
+    QCOMPARE(Name(win), QStringLiteral("rose.ico - Tesmo[purlo softZelvo]"));
+    // Every control is a child of the frame.
+    QVERIFY(win->indexOfChild(A(QStringLiteral("Picture1"))) >= 0);
+    QCOMPARE(A(QStringLiteral("Picture1"))->parent(), win);
+  }
+
+  void toolbarButtons_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    const std::pair<int, const char*> buttons[] = {
+        {11, "新規"},
+        {10, "開く"},
+        {9, "保存"},
+        {3, "元に戻す"},
+        {4, "切り取り"},
+        {5, "コピー"},
+        {6, "貼り付け"},
+        {12, "回転"},
+        {13, "左右反転"},
+        {14, "上下反転"},
+        {2, "purlo soft♪ホームページへアクセスします"},
+        {1, "説明書"},
+    };
+    for (const auto& [index, name] : buttons) {
+      QTest::newRow(name) << index << QString::fromUtf8(name);
+    }
+  }
+  void toolbarButtons() {
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    QAccessibleInterface* b = A(QStringLiteral("CommandOption%1").arg(index));
+    QCOMPARE(b->role(), QAccessible::Button);
+    QCOMPARE(Name(b), name);
+    QCOMPARE(b->text(QAccessible::Name),
+             C(QStringLiteral("CommandOption%1").arg(index))->toolTip());
+    QVERIFY(!b->state().checkable);
+    QVERIFY(!b->state().invisible);
+    QCOMPARE(Actions(b), QStringList{Press()});
+  }
+
+  // The press action runs the command as a click does, but only once the
+  // event loop runs again: the caller is not kept waiting on a dialog.
+  void toolbarPressRunsTheCommandLater() {
+    QTest::mouseClick(C(QStringLiteral("Picture1")), Qt::LeftButton, {},
+                      QPoint(12 * 2 + 6, 12 * 3 + 6));
+    QCOMPARE(w_->editor().picture().at(2, 3), kBlack);
+
+    Do(A(QStringLiteral("CommandOption13")), Press());
+    QCOMPARE(w_->editor().picture().at(2, 3), kBlack);  // not yet
+    QTRY_COMPARE(w_->editor().picture().at(29, 3), kBlack);
+    QCOMPARE(w_->editor().picture().at(2, 3), kWhite);
+
+    Do(A(QStringLiteral("CommandOption9")), Press());  // save: the dialog comes later
+    QCOMPARE(dlg_->dialogsShown, 0);
+    QTRY_COMPARE(dlg_->dialogsShown, 1);
+
+    Do(A(QStringLiteral("CommandOption1")), Press());  // help
+    QTRY_COMPARE(opener_->opened.size(), std::size_t{1});
+    QVERIFY(opener_->opened[0].toLocalFile().endsWith(QStringLiteral("/drumo.htm")));
+  }
+
+  void toolButtons() {
+    const char* names[] = {"ペン",   "範囲選択",         "直線", "塗りつぶし",
+                           "四角形", "塗りつぶし四角形", "楕円", "塗りつぶし楕円"};
+    for (int k = 0; k < 8; ++k) {
+      QAccessibleInterface* b = A(QStringLiteral("Image1%1").arg(k));
+      QCOMPARE(b->role(), QAccessible::Button);
+      QCOMPARE(Name(b), QString::fromUtf8(names[k]));
+      QCOMPARE(ToolAccessibleName(static_cast<Tool>(k)), QString::fromUtf8(names[k]));
+      QVERIFY(b->state().checkable);
+      QCOMPARE(b->state().checked, k == kToolPen);
+      QCOMPARE(Actions(b), QStringList{Press()});
+    }
+  }
+
+  void toolPressChecksIt() {
+    QWidget* pen = C(QStringLiteral("Image10"));
+    Do(A(QStringLiteral("Image13")), Press());
+    QCOMPARE(w_->editor().ToolNo, int{kToolPen});  // not yet
+    QTRY_COMPARE(w_->editor().ToolNo, int{kToolFill});
+    QCOMPARE(C(QStringLiteral("ShapeImg"))->pos(), QPoint(48, 112));
+    QVERIFY(A(QStringLiteral("Image13"))->state().checked);
+    QVERIFY(!A(QStringLiteral("Image10"))->state().checked);
+
+    // A click with the pointer moves the check the same way.
+    QTest::mouseClick(pen, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(w_->editor().ToolNo, int{kToolPen});
+    QVERIFY(A(QStringLiteral("Image10"))->state().checked);
+    QVERIFY(!A(QStringLiteral("Image13"))->state().checked);
+  }
+
+  void paletteCells() {
+    const char* names[] = {"黒",       "暗い青",     "暗い緑", "暗い水色", "暗い赤", "暗い赤紫",
+                           "暗い黄色", "明るい灰色", "灰色",   "青",       "緑",     "水色",
+                           "赤",       "赤紫",       "黄色",   "白"};
+    for (int i = 0; i < 16; ++i) {
+      QAccessibleInterface* cell = A(QStringLiteral("Label1%1").arg(i));
+      const QString value = ColourValueText(kPalette[static_cast<std::size_t>(i)]);
+      QCOMPARE(cell->role(), QAccessible::Button);
+      QCOMPARE(Name(cell),
+               QStringLiteral("パレット %1: ").arg(i + 1) + QString::fromUtf8(names[i]));
+      QCOMPARE(cell->text(QAccessible::Description), value);
+      QCOMPARE(cell->text(QAccessible::Value), value);
+      QCOMPARE(Actions(cell), (QStringList{Press(), QStringLiteral("PressRight")}));
+    }
+    QCOMPARE(Name(A(QStringLiteral("Label112"))), QStringLiteral("パレット 13: 赤"));
+    QCOMPARE(A(QStringLiteral("Label112"))->text(QAccessible::Value), QStringLiteral("#FF0000"));
+  }
+
+  void colourNamesAndValues_data() {
+    QTest::addColumn<uint>("colour");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("black") << 0x00000000u << "黒"
+                           << "#000000";
+    QTest::newRow("dark blue (red in the low byte)") << 0x00800000u << "暗い青"
+                                                     << "#000080";
+    QTest::newRow("light red") << 0x000000FFu << "赤"
+                               << "#FF0000";
+    QTest::newRow("white") << 0x00FFFFFFu << "白"
+                           << "#FFFFFF";
+    QTest::newRow("start background") << 0x00B16300u << "#0063B1"
+                                      << "#0063B1";
+    QTest::newRow("near black") << 0x00010000u << "#000001"
+                                << "#000001";
+  }
+  void colourNamesAndValues() {
+    QFETCH(uint, colour);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QCOMPARE(ColourAccessibleName(colour), name);
+    QCOMPARE(ColourValueText(colour), value);
+  }
+
+  void paletteActionsSetTheColoursAndTheSwatchesFollow() {
+    QAccessibleInterface* left = A(QStringLiteral("pCol"));
+    QAccessibleInterface* right = A(QStringLiteral("pCol2"));
+    QCOMPARE(left->role(), QAccessible::Graphic);
+    QCOMPARE(Name(left), QStringLiteral("左の色: 黒"));
+    QCOMPARE(Name(right), QStringLiteral("右の色: 白"));
+    QCOMPARE(left->text(QAccessible::Value), QStringLiteral("#000000"));
+
+    Do(A(QStringLiteral("Label112")), Press());
+    QTRY_COMPARE(w_->editor().primary, Colour{0x000000FF});
+    QCOMPARE(w_->editor().secondary, kWhite);
+    QCOMPARE(Name(left), QStringLiteral("左の色: 赤"));
+    QCOMPARE(left->text(QAccessible::Description), QStringLiteral("#FF0000"));
+
+    Do(A(QStringLiteral("Label19")), QStringLiteral("PressRight"));
+    QTRY_COMPARE(w_->editor().secondary, Colour{0x00FF0000});
+    QCOMPARE(w_->editor().primary, Colour{0x000000FF});
+    QCOMPARE(Name(right), QStringLiteral("右の色: 青"));
+  }
+
+  void backgroundAndOtherColourChoosers() {
+    QAccessibleInterface* bg = A(QStringLiteral("LabelHaikei"));
+    QAccessibleInterface* frame = A(QStringLiteral("PictureHaikei"));
+    QAccessibleInterface* other = A(QStringLiteral("PictureOther"));
+    QCOMPARE(bg->role(), QAccessible::Button);
+    QCOMPARE(Name(bg), QStringLiteral("背景色: #0063B1"));
+    QCOMPARE(Name(frame), QStringLiteral("実サイズの背景: #0063B1"));
+    QCOMPARE(other->role(), QAccessible::Button);
+    QCOMPARE(Name(other), QStringLiteral("他の色を選ぶ"));
+    QCOMPARE(other->text(QAccessible::Value), QString());  // its stored colour never shows
+
+    // The background chooser's second action is the right button's: the
+    // chosen colour becomes the background and the right colour.
+    dlg_->colourAnswers.push_back(0x00123456u);
+    Do(bg, QStringLiteral("PressRight"));
+    QCOMPARE(dlg_->dialogsShown, 0);
+    QTRY_COMPARE(w_->editor().background, Colour{0x00123456});
+    QCOMPARE(w_->editor().secondary, Colour{0x00123456});
+    QCOMPARE(w_->editor().primary, kBlack);
+    QCOMPARE(Name(bg), QStringLiteral("背景色: #563412"));
+    QCOMPARE(Name(frame), QStringLiteral("実サイズの背景: #563412"));
+    QCOMPARE(Name(A(QStringLiteral("pCol2"))), QStringLiteral("右の色: #563412"));
+
+    // The other-colour chooser's press is the left button's; cancelled,
+    // nothing changes.
+    dlg_->colourAnswers.push_back(0x0000FF00u);
+    dlg_->colourAnswers.push_back(std::nullopt);
+    Do(other, Press());
+    QTRY_COMPARE(w_->editor().primary, Colour{0x0000FF00});
+    QCOMPARE(Name(A(QStringLiteral("pCol"))), QStringLiteral("左の色: 緑"));
+    Do(other, Press());
+    QTRY_COMPARE(dlg_->dialogsShown, 3);
+    QCOMPARE(w_->editor().primary, Colour{0x0000FF00});
+  }
+
+  void canvasAndActualSize() {
+    QAccessibleInterface* canvas = A(QStringLiteral("Picture1"));
+    QAccessibleInterface* actual = A(QStringLiteral("Picture2"));
+    QCOMPARE(canvas->role(), QAccessible::Canvas);
+    QCOMPARE(Name(canvas), QStringLiteral("キャンバス"));
+    QCOMPARE(actual->role(), QAccessible::Graphic);
+    QCOMPARE(Name(actual), QStringLiteral("実サイズのアイコン"));
+    // No cell until the pointer has been over the canvas, as the readout.
+    QCOMPARE(canvas->text(QAccessible::Description), QString());
+
+    QWidget* c = C(QStringLiteral("Picture1"));
+    Move(c, QPointF(12 * 5 + 6, 12 * 12 + 6), Qt::NoButton);
+    QCOMPARE(canvas->text(QAccessible::Description), QStringLiteral("列 5、行 12"));
+    QCOMPARE(canvas->text(QAccessible::Value), QStringLiteral("列 5、行 12"));
+    QCOMPARE(static_cast<QLabel*>(C(QStringLiteral("LabelPos0")))->text(), QStringLiteral("5"));
+    // Moving within the same cell says nothing new.
+    Move(c, QPointF(12 * 5 + 8, 12 * 12 + 8), Qt::NoButton);
+    Move(c, QPointF(12 * 31 + 6, 6), Qt::NoButton);
+    QCOMPARE(canvas->text(QAccessible::Description), QStringLiteral("列 31、行 0"));
+  }
+
+  // Qt's own labels keep their own interfaces; the decoration stays unnamed.
+  void captionsStayLabels() {
+    QAccessibleInterface* caption = A(QStringLiteral("LabelP1"));
+    QCOMPARE(caption->role(), QAccessible::StaticText);
+    QCOMPARE(Name(caption), QStringLiteral("選択色"));
+    QCOMPARE(Name(A(QStringLiteral("Label3"))), QString());
+    QCOMPARE(A(QStringLiteral("Label3"))->role(), QAccessible::Client);
+  }
+
+  // A window that goes while its interfaces are cached leaves nothing that
+  // reads freed state: a later window answers afresh.
+  void interfacesOutliveNoWindow() {
+    QAccessibleInterface* pen = A(QStringLiteral("Image10"));
+    QVERIFY(pen->isValid());
+    const QAccessible::Id id = QAccessible::uniqueId(pen);
+    w_.reset();
+    QCOMPARE(QAccessible::accessibleInterface(id), nullptr);
+    init();
+    QCOMPARE(Name(A(QStringLiteral("Image10"))), QStringLiteral("ペン"));
+  }
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "test_accessibility.moc"
