@@ -16,6 +16,8 @@ PACKAGES=(
   # tests
   googletest libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils xclip imagemagick python3-pil
+  # bench/first_frame, the stopwatch of bench/startup.sh
+  libx11-dev libxdamage-dev
   # syntax check of the Windows-only sources
   g++-mingw-w64-x86-64
   # the short fuzz run: clang's libFuzzer and sanitizer runtimes
