@@ -11,10 +11,13 @@
 #
 # Measure a release build: the package's own (scripts/build-package.sh) or
 # scripts/build.sh's RelWithDebInfo. A sanitizer build is refused.
-# Usage: bench/startup.sh BUILD_DIR [RUNS]      (RUNS defaults to 31)
+# Usage: bench/startup.sh BUILD_DIR [RUNS [EARLIER_TESMO]]   (RUNS defaults to 31)
+# EARLIER_TESMO, another tesmo program (say, built before a change), joins the
+# interleave as a third and is compared with the first.
 set -euo pipefail
 build="$(cd "${1:?build dir}" && pwd)"
 runs="${2:-31}"
+earlier="${3:-}"
 tesmo="$build/src/shell/tesmo"
 minimal="$build/bench/minimal_window"
 stopwatch="$build/bench/first_frame"
@@ -58,17 +61,20 @@ load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 # One unmeasured start of each, so both begin with warm file and font caches.
 time_one "Tesmo[purlo softZelvo]" "$tesmo" >/dev/null
 time_one "minimal-qt-window" "$minimal" >/dev/null
+[ -z "$earlier" ] || time_one "Tesmo[purlo softZelvo]" "$earlier" >/dev/null
 : >"$work/pairs"
 for _ in $(seq "$runs"); do
   t="$(time_one "Tesmo[purlo softZelvo]" "$tesmo")"
   m="$(time_one "minimal-qt-window" "$minimal")"
-  echo "$t $m" >>"$work/pairs"
+  e=0
+  [ -z "$earlier" ] || e="$(time_one "Tesmo[purlo softZelvo]" "$earlier")"
+  echo "$t $m $e" >>"$work/pairs"
 done
 load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
 echo "build:        $build (CMAKE_BUILD_TYPE=${build_type:-none})"
 echo "machine:      $(nproc) processors; load average $load_before before, $load_after after"
-echo "runs:         $runs interleaved pairs, milliseconds from start to the first painted frame"
+echo "runs:         $runs interleaved rounds (tesmo, minimal${earlier:+, earlier}), milliseconds from start to the first painted frame"
 awk '
   function sort(a, n,   i, j, v) {
     for (i = 2; i <= n; ++i) { v = a[i]; for (j = i - 1; j > 0 && a[j] > v; --j) a[j + 1] = a[j]; a[j + 1] = v }
@@ -80,12 +86,16 @@ awk '
   function row(name, a, n) {
     printf "%-20s %8.1f   %8.1f %8.1f   %8.1f %8.1f\n", name, q(a, n, 0.5), q(a, n, 0.25), q(a, n, 0.75), a[1], a[n]
   }
-  { t[NR] = $1; m[NR] = $2; r[NR] = $1 / $2 }
+  { t[NR] = $1; m[NR] = $2; r[NR] = $1 / $2; e[NR] = $3; d[NR] = $1 - $3 }
   END {
-    n = NR; sort(t, n); sort(m, n); sort(r, n)
+    n = NR; sort(t, n); sort(m, n); sort(r, n); sort(e, n); sort(d, n)
     printf "%-20s %8s   %8s %8s   %8s %8s\n", "", "median", "25%", "75%", "min", "max"
     row("tesmo", t, n)
     row("minimal Qt window", m, n)
+    if (earlier != "") row("earlier tesmo", e, n)
     printf "ratio of the medians %.2f (median of the per-pair ratios %.2f, quartiles %.2f to %.2f)\n",
       q(t, n, 0.5) / q(m, n, 0.5), q(r, n, 0.5), q(r, n, 0.25), q(r, n, 0.75)
-  }' "$work/pairs"
+    if (earlier != "")
+      printf "tesmo minus earlier: median of the per-run differences %+.1f ms (quartiles %+.1f to %+.1f)\n",
+        q(d, n, 0.5), q(d, n, 0.25), q(d, n, 0.75)
+  }' earlier="$earlier" "$work/pairs"
