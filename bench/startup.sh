@@ -14,6 +14,9 @@
 # Usage: bench/startup.sh BUILD_DIR [RUNS [EARLIER_TESMO]]   (RUNS defaults to 31)
 # EARLIER_TESMO, another tesmo program (say, built before a change), joins the
 # interleave as a third and is compared with the first.
+# STARTUP_NICE=-10 (say) runs the X server and the programs at that niceness,
+# where the system allows it, so that builds running beside them disturb the
+# figures less; it is printed with them.
 set -euo pipefail
 build="$(cd "${1:?build dir}" && pwd)"
 runs="${2:-31}"
@@ -35,10 +38,16 @@ if [ "$build_type" = "Debug" ]; then
   exit 2
 fi
 
+run=()
+if [ -n "${STARTUP_NICE:-}" ]; then
+  nice -n "$STARTUP_NICE" true 2>/dev/null || { echo "startup.sh: cannot run at niceness $STARTUP_NICE" >&2; exit 2; }
+  run=(nice -n "$STARTUP_NICE")
+fi
+
 work="$(mktemp -d)"
 fifo="$work/display"; mkfifo "$fifo"
 # Xvfb picks a free display itself and says which on the pipe.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+"${run[@]}" Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 read -r number <"$fifo"
@@ -50,7 +59,7 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset QT_DEBUG_PLUGINS QT_LOGGING_RULES QT_SCALE_FACTOR QT_FONT_DPI
 
 time_one() {  # title piece, program
-  if ! "$stopwatch" "$1" "$2" 2>"$work/log"; then
+  if ! "${run[@]}" "$stopwatch" "$1" "$2" 2>"$work/log"; then
     echo "startup.sh: $2 drew no window:" >&2
     tail -5 "$work/log" >&2
     exit 1
@@ -73,7 +82,7 @@ done
 load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
 echo "build:        $build (CMAKE_BUILD_TYPE=${build_type:-none})"
-echo "machine:      $(nproc) processors; load average $load_before before, $load_after after"
+echo "machine:      $(nproc) processors; load average $load_before before, $load_after after${STARTUP_NICE:+; measured at niceness $STARTUP_NICE}"
 echo "runs:         $runs interleaved rounds (tesmo, minimal${earlier:+, earlier}), milliseconds from start to the first painted frame"
 awk '
   function sort(a, n,   i, j, v) {
