@@ -9,7 +9,10 @@
 // under test has the processor to itself but for this one waiting process.
 //
 // Usage: first_frame TITLE_PIECE PROGRAM [ARGUMENT...]
-// Prints one number (milliseconds, three decimals) on success; exit status 1
+// Prints three numbers in milliseconds on success: the time to the first
+// frame, the processor time the program had used by then (all its threads),
+// and the time its threads had waited for a processor while ready to run
+// (Linux's /proc/PID/task/*/schedstat; -1 where there is none). Exit status 1
 // and a message when no such window was drawn within 30 seconds.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -22,6 +25,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -58,6 +63,25 @@ bool TitleHas(Display* dpy, Window w, const char* piece) {
          Property(dpy, w, XA_WM_NAME).find(piece) != std::string::npos;
 }
 
+// Processor time used and time spent waiting for a processor, in
+// milliseconds, summed over the threads of process `pid`.
+bool SchedulerTimes(pid_t pid, double& runMs, double& waitMs) {
+  runMs = waitMs = 0;
+  std::error_code error;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  bool any = false;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream in(task.path() / "schedstat");
+    unsigned long long run = 0, wait = 0;
+    if (in >> run >> wait) {
+      runMs += static_cast<double>(run) / 1e6;
+      waitMs += static_cast<double>(wait) / 1e6;
+      any = true;
+    }
+  }
+  return any;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,7 +116,7 @@ int main(int argc, char** argv) {
     _exit(127);
   }
 
-  double drawn = -1;
+  double drawn = -1, runMs = -1, waitMs = -1;
   const int fd = ConnectionNumber(dpy);
   while (drawn < 0 && NowMs() - start < 30000) {
     if (XPending(dpy) == 0) {
@@ -115,6 +139,7 @@ int main(int argc, char** argv) {
       const double at = NowMs();
       if (TitleHas(dpy, d.drawable, piece)) {
         drawn = at;
+        if (!SchedulerTimes(child, runMs, waitMs)) runMs = waitMs = -1;
       } else {
         XDamageSubtract(dpy, d.damage, None, None);  // tell us about the next drawing too
       }
@@ -127,6 +152,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "first_frame: no window titled \"%s\" was drawn\n", piece);
     return 1;
   }
-  std::printf("%.3f\n", drawn - start);
+  std::printf("%.3f %.3f %.3f\n", drawn - start, runMs, waitMs);
   return 0;
 }

@@ -5,9 +5,11 @@
 # so that whatever else loads the machine falls on both alike. The stopwatch is
 # bench/first_frame: the X server reports the first drawing into the window.
 #
-# Prints, for each, the median, quartiles, minimum and maximum in milliseconds,
-# then the ratio of the medians and the median of the per-pair ratios, with the
-# machine's load average before and after.
+# Prints, for each program, the median, quartiles, minimum and maximum in
+# milliseconds of the time to the first frame, of the processor time it had
+# used by then and of the time it had waited for a processor (which the load
+# of the machine adds), then the ratios of the medians and of the rounds, with
+# the machine's load average before and after.
 #
 # Measure a release build: the package's own (scripts/build-package.sh) or
 # scripts/build.sh's RelWithDebInfo. A sanitizer build is refused.
@@ -71,19 +73,21 @@ load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 time_one "Tesmo[purlo softZelvo]" "$tesmo" >/dev/null
 time_one "minimal-qt-window" "$minimal" >/dev/null
 [ -z "$earlier" ] || time_one "Tesmo[purlo softZelvo]" "$earlier" >/dev/null
-: >"$work/pairs"
+: >"$work/rounds"
 for _ in $(seq "$runs"); do
   t="$(time_one "Tesmo[purlo softZelvo]" "$tesmo")"
   m="$(time_one "minimal-qt-window" "$minimal")"
-  e=0
+  e="0 0 0"
   [ -z "$earlier" ] || e="$(time_one "Tesmo[purlo softZelvo]" "$earlier")"
-  echo "$t $m $e" >>"$work/pairs"
+  echo "$t $m $e" >>"$work/rounds"
 done
 load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
 echo "build:        $build (CMAKE_BUILD_TYPE=${build_type:-none})"
 echo "machine:      $(nproc) processors; load average $load_before before, $load_after after${STARTUP_NICE:+; measured at niceness $STARTUP_NICE}"
-echo "runs:         $runs interleaved rounds (tesmo, minimal${earlier:+, earlier}), milliseconds from start to the first painted frame"
+echo "runs:         $runs interleaved rounds (tesmo, minimal${earlier:+, earlier}); milliseconds"
+# Each line of rounds: wall, processor and waiting time of tesmo, of the
+# minimal window, of the earlier tesmo.
 awk '
   function sort(a, n,   i, j, v) {
     for (i = 2; i <= n; ++i) { v = a[i]; for (j = i - 1; j > 0 && a[j] > v; --j) a[j + 1] = a[j]; a[j + 1] = v }
@@ -93,18 +97,34 @@ awk '
     return i >= n ? a[n] : a[i] + (x - i) * (a[i + 1] - a[i])
   }
   function row(name, a, n) {
-    printf "%-20s %8.1f   %8.1f %8.1f   %8.1f %8.1f\n", name, q(a, n, 0.5), q(a, n, 0.25), q(a, n, 0.75), a[1], a[n]
+    sort(a, n)
+    printf "  %-22s %8.1f   %8.1f %8.1f   %8.1f %8.1f\n", name, q(a, n, 0.5), q(a, n, 0.25), q(a, n, 0.75), a[1], a[n]
+    return q(a, n, 0.5)
   }
-  { t[NR] = $1; m[NR] = $2; r[NR] = $1 / $2; e[NR] = $3; d[NR] = $1 - $3 }
-  END {
-    n = NR; sort(t, n); sort(m, n); sort(r, n); sort(e, n); sort(d, n)
-    printf "%-20s %8s   %8s %8s   %8s %8s\n", "", "median", "25%", "75%", "min", "max"
-    row("tesmo", t, n)
-    row("minimal Qt window", m, n)
+  function block(title, k, ratio,   i, t, m, e, r, d, mt, mm) {
+    print title
+    for (i = 1; i <= n; ++i) {
+      t[i] = col[i, k]; m[i] = col[i, 3 + k]; e[i] = col[i, 6 + k]
+      r[i] = m[i] > 0 ? t[i] / m[i] : 0; d[i] = t[i] - e[i]
+    }
+    mt = row("tesmo", t, n); mm = row("minimal Qt window", m, n)
     if (earlier != "") row("earlier tesmo", e, n)
-    printf "ratio of the medians %.2f (median of the per-pair ratios %.2f, quartiles %.2f to %.2f)\n",
-      q(t, n, 0.5) / q(m, n, 0.5), q(r, n, 0.5), q(r, n, 0.25), q(r, n, 0.75)
-    if (earlier != "")
-      printf "tesmo minus earlier: median of the per-run differences %+.1f ms (quartiles %+.1f to %+.1f)\n",
+    if (ratio) {
+      sort(r, n)
+      printf "  ratio of the medians %.2f (per-round ratios: median %.2f, quartiles %.2f to %.2f)\n",
+        mt / mm, q(r, n, 0.5), q(r, n, 0.25), q(r, n, 0.75)
+    }
+    if (ratio && earlier != "") {
+      sort(d, n)
+      printf "  tesmo minus earlier: per-round differences, median %+.1f (quartiles %+.1f to %+.1f)\n",
         q(d, n, 0.5), q(d, n, 0.25), q(d, n, 0.75)
-  }' earlier="$earlier" "$work/pairs"
+    }
+  }
+  { for (k = 1; k <= 9; ++k) col[NR, k] = $k }
+  END {
+    n = NR
+    printf "  %-22s %8s   %8s %8s   %8s %8s\n", "", "median", "25%", "75%", "min", "max"
+    block("from start to the first painted frame", 1, 1)
+    block("processor time used by then (all threads)", 2, 1)
+    block("time spent waiting for a processor by then (the load of the machine)", 3, 0)
+  }' earlier="$earlier" "$work/rounds"
