@@ -85,6 +85,7 @@ load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
 echo "build:        $build (CMAKE_BUILD_TYPE=${build_type:-none})"
 echo "machine:      $(nproc) processors; load average $load_before before, $load_after after${STARTUP_NICE:+; measured at niceness $STARTUP_NICE}"
+echo "locale:       ${LC_ALL:-${LANG:-unset}}; $(fc-list 2>/dev/null | wc -l) fonts installed"
 echo "runs:         $runs interleaved rounds (tesmo, minimal${earlier:+, earlier}); milliseconds"
 # Each line of rounds: wall, processor and waiting time of tesmo, of the
 # minimal window, of the earlier tesmo.
