@@ -51,8 +51,18 @@ fifo="$work/display"; mkfifo "$fifo"
 # Xvfb picks a free display itself and says which on the pipe.
 "${run[@]}" Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+bus_pid=""
+trap 'kill $xvfb $bus_pid 2>/dev/null; rm -rf "$work"' EXIT
 read -r number <"$fifo"
+
+# A desktop session has a session bus, and Qt connects to it at start. Without
+# one, its D-Bus library forks to look for a bus launcher, and every page either
+# program writes afterwards is copied once more: give both a private bus.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-daemon >/dev/null; then
+  { read -r DBUS_SESSION_BUS_ADDRESS; read -r bus_pid; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null)
+  export DBUS_SESSION_BUS_ADDRESS
+fi
+bus="${DBUS_SESSION_BUS_ADDRESS:+present}"
 
 # The same surroundings for both: one platform plugin, a private runtime
 # folder as a desktop session has, and no Qt debugging switched on.
@@ -85,7 +95,7 @@ load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
 echo "build:        $build (CMAKE_BUILD_TYPE=${build_type:-none})"
 echo "machine:      $(nproc) processors; load average $load_before before, $load_after after${STARTUP_NICE:+; measured at niceness $STARTUP_NICE}"
-echo "locale:       ${LC_ALL:-${LANG:-unset}}; $(fc-list 2>/dev/null | wc -l) fonts installed"
+echo "locale:       ${LC_ALL:-${LANG:-unset}}; $(fc-list 2>/dev/null | wc -l) fonts installed; session bus ${bus:-missing}"
 echo "runs:         $runs interleaved rounds (tesmo, minimal${earlier:+, earlier}); milliseconds"
 # Each line of rounds: wall, processor and waiting time of tesmo, of the
 # minimal window, of the earlier tesmo.
