@@ -3,9 +3,11 @@
 // decodes no PNG and never looks for Qt's image plugins.
 //
 // Usage: bake_pictures OUT.cpp NAME=PICTURE...
-// NAME is how the program asks for the picture ("buttons/cmd01"). Every picture
-// is kept in the 32-bit format Qt's own reader gives it (RGB32 without alpha,
-// ARGB32 with), so the program shows exactly what loading the file would.
+// NAME is how the program asks for the picture ("buttons/cmd01"). Each picture
+// is read with Qt's own reader and stored as a QPixmap of the raster engine
+// holds it: RGB32 when it is opaque, premultiplied ARGB32 when it is not. The
+// program shows exactly what loading the file would, and a QPixmap made of a
+// stored picture shares its pixels instead of converting a copy.
 #include <QFile>
 #include <QImage>
 #include <QList>
@@ -22,7 +24,21 @@ struct Entry {
 };
 
 const char* FormatName(QImage::Format f) {
-  return f == QImage::Format_ARGB32 ? "QImage::Format_ARGB32" : "QImage::Format_RGB32";
+  return f == QImage::Format_ARGB32_Premultiplied ? "QImage::Format_ARGB32_Premultiplied"
+                                                  : "QImage::Format_RGB32";
+}
+
+// The format QPixmap::fromImage gives the picture on the raster engine.
+QImage::Format PixmapFormat(const QImage& image) {
+  if (!image.hasAlphaChannel()) return QImage::Format_RGB32;
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x) {
+      if (qAlpha(line[x]) != 255) return QImage::Format_ARGB32_Premultiplied;
+    }
+  }
+  return QImage::Format_RGB32;
 }
 
 }  // namespace
@@ -45,11 +61,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "bake_pictures: cannot read %s\n", argv[i]);
       return 1;
     }
-    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32) {
-      image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                            : QImage::Format_RGB32);
-    }
-    entries.push_back({arg.left(eq), image});
+    entries.push_back({arg.left(eq), image.convertToFormat(PixmapFormat(image))});
   }
   // Sorted by name, so that a folder's pictures come in the order of its listing.
   std::sort(entries.begin(), entries.end(),

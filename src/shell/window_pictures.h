@@ -14,7 +14,7 @@ struct WindowPictureData {
   const char* name;  // the file's path under resources/, without ".png"
   int width;
   int height;
-  QImage::Format format;
+  QImage::Format format;  // as a QPixmap holds it: RGB32, or premultiplied ARGB32
   const quint32* pixels;  // width × height, row after row
 };
 // Generated at build time, sorted by name.
@@ -22,7 +22,8 @@ extern const WindowPictureData kWindowPictures[];
 extern const int kWindowPictureCount;
 
 // The picture resources/NAME.png ("buttons/cmd01"); its pixels are the
-// program's read-only data, not a copy. A null image for a name that has none.
+// program's read-only data, not a copy, and a QPixmap made of it shares them.
+// A null image for a name that has none.
 QImage WindowPicture(QStringView name);
 
 // Every picture in one folder of resources/ ("app"), in the order of their names.

@@ -1,6 +1,7 @@
 // The window's pictures are built into the program from resources/*.png: each
-// one holds its file's pixels in the format Qt's reader gives the file, and the
-// window shows them on its buttons, in the colour chooser and as its icon.
+// one holds its file's pixels as a QPixmap of the file would hold them (so that
+// a pixmap can share them), and the window shows them on its buttons, in the
+// colour chooser and as its icon.
 
 #include <QDir>
 #include <QDirIterator>
@@ -46,6 +47,11 @@ QImage Argb(const QImage& image) {
   return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+// What a pixmap made of the picture holds.
+QImage AsPixmap(const QImage& image) {
+  return QPixmap::fromImage(image).toImage();
+}
+
 }  // namespace
 
 class PicturesTest : public QObject {
@@ -65,13 +71,19 @@ class PicturesTest : public QObject {
     }
     QCOMPARE(built, files.keys());  // the same set, and in the order of the names
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
-      const QImage fromFile(it.value());
+      const QImage fromFile = AsPixmap(QImage(it.value()));
       const QImage builtIn = WindowPicture(it.key());
       QVERIFY2(!builtIn.isNull(), qPrintable(it.key()));
       QCOMPARE(builtIn.format(), fromFile.format());
       QCOMPARE(builtIn.size(), fromFile.size());
       QVERIFY2(builtIn == fromFile, qPrintable(it.key()));
+      // A pixmap takes the built-in pixels as they are, without a converted copy.
+      QVERIFY2(QPixmap::fromImage(builtIn).toImage().constBits() == builtIn.constBits(),
+               qPrintable(it.key()));
     }
+    // The icon has transparent parts, the buttons have none.
+    QCOMPARE(WindowPicture(u"app/tesmo-32").format(), QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(WindowPicture(u"buttons/cmd01").format(), QImage::Format_RGB32);
   }
 
   void lookUpByNameAndFolder() {
@@ -82,8 +94,9 @@ class PicturesTest : public QObject {
     QVERIFY(WindowPictures(u"nothing").isEmpty());
     const QList<QImage> app = WindowPictures(u"app");
     QCOMPARE(app.size(), PictureFiles().keys().filter(QStringLiteral("app/")).size());
-    QCOMPARE(app.first(), File(QStringLiteral("app/tesmo-128")));  // "128" sorts before "16"
-    QCOMPARE(WindowPictures(u"pictures"), QList<QImage>{File(QStringLiteral("pictures/hues"))});
+    QCOMPARE(app.first(), AsPixmap(File(QStringLiteral("app/tesmo-128"))));  // "128" before "16"
+    QCOMPARE(WindowPictures(u"pictures"),
+             QList<QImage>{AsPixmap(File(QStringLiteral("pictures/hues")))});
   }
 
   void theWindowShowsThem() {
@@ -136,7 +149,7 @@ class PicturesTest : public QObject {
     for (const QString& name : app) {
       const QImage size = File(name);
       QVERIFY2(icon.availableSizes().contains(size.size()), qPrintable(name));
-      QVERIFY2(Argb(icon.pixmap(size.size()).toImage()) == Argb(size), qPrintable(name));
+      QVERIFY2(Argb(icon.pixmap(size.size()).toImage()) == Argb(AsPixmap(size)), qPrintable(name));
     }
   }
 };
