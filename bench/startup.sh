@@ -44,6 +44,13 @@ run=()
 if [ -n "${STARTUP_NICE:-}" ]; then
   nice -n "$STARTUP_NICE" true 2>/dev/null || { echo "startup.sh: cannot run at niceness $STARTUP_NICE" >&2; exit 2; }
   run=(nice -n "$STARTUP_NICE")
+  # Where the kernel groups processes by session (autogroup), niceness only
+  # ranks them within their session: the script takes a session of its own
+  # and gives the whole of it that niceness.
+  if [ -z "${STARTUP_OWN_SESSION:-}" ] && [ -e /proc/self/autogroup ]; then
+    STARTUP_OWN_SESSION=1 exec setsid --wait bash "$0" "$@"
+  fi
+  [ ! -e /proc/self/autogroup ] || echo "$STARTUP_NICE" 2>/dev/null >/proc/self/autogroup || true
 fi
 
 work="$(mktemp -d)"
