@@ -18,6 +18,8 @@ PACKAGES=(
   # tests
   googletest libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils xclip imagemagick python3-pil
+  # bench/startup.sh: its stopwatch (bench/first_frame) and a session bus
+  libx11-dev libxdamage-dev dbus-daemon
   # syntax check of the Windows-only sources
   g++-mingw-w64-x86-64
   # the short fuzz run: clang's libFuzzer and sanitizer runtimes

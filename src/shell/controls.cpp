@@ -44,8 +44,8 @@ void ColourBox::paintEvent(QPaintEvent*) {
   if (bordered_) DrawSunkenFrame(p, rect(), 1);
 }
 
-ImageButton::ImageButton(QWidget* parent, const QString& picturePath) : QWidget(parent) {
-  picture_.load(picturePath);  // a missing picture leaves the button blank
+ImageButton::ImageButton(QWidget* parent, const QImage& picture)
+    : QWidget(parent), picture_(QPixmap::fromImage(picture)) {  // none: a blank button
   setMouseTracking(true);
   setFocusPolicy(Qt::NoFocus);
 }

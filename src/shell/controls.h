@@ -33,7 +33,7 @@ class ColourBox : public QWidget {
 // a click; moves over it are reported (the hover highlight follows them).
 class ImageButton : public QWidget {
  public:
-  ImageButton(QWidget* parent, const QString& picturePath);
+  ImageButton(QWidget* parent, const QImage& picture);
   std::function<void()> onClick;
   std::function<void()> onHover;
   bool hasPicture() const { return !picture_.isNull(); }

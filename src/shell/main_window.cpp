@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFont>
@@ -21,6 +20,7 @@
 #include "files/save_new.h"
 #include "platform/qt_dialog.h"
 #include "shell/accessibility.h"
+#include "shell/window_pictures.h"
 #include "tesmo/version.h"
 
 namespace tesmo {
@@ -134,9 +134,7 @@ MainWindow::MainWindow(const QString& commandLineText, const ShellServices& serv
   setAcceptDrops(true);
   setFocusPolicy(Qt::StrongFocus);
   QIcon icon;
-  for (const QString& name : QDir(QStringLiteral(":/app")).entryList({QStringLiteral("*.png")})) {
-    icon.addFile(QStringLiteral(":/app/") + name);
-  }
+  for (const QImage& size : WindowPictures(u"app")) icon.addPixmap(QPixmap::fromImage(size));
   if (!icon.isNull()) setWindowIcon(icon);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
@@ -230,13 +228,13 @@ void MainWindow::BuildLayout() {
   }
 
   // Toolbar and tool buttons.
-  auto* hidden = new ImageButton(this, QString());
+  auto* hidden = new ImageButton(this, QImage());
   hidden->setObjectName(QStringLiteral("CommandOption0"));
   hidden->setGeometry(168, 72, 72, 32);
   hidden->hide();
   for (const ToolbarEntry& t : kToolbar) {
     auto* b = new ImageButton(
-        this, QStringLiteral(":/buttons/cmd%1.png").arg(t.index, 2, 10, QLatin1Char('0')));
+        this, WindowPicture(QStringLiteral("buttons/cmd%1").arg(t.index, 2, 10, QLatin1Char('0'))));
     b->setObjectName(QStringLiteral("CommandOption%1").arg(t.index));
     b->setGeometry(t.left, 16, 48, 48);
     b->setToolTip(QString::fromUtf8(t.tip));
@@ -245,7 +243,7 @@ void MainWindow::BuildLayout() {
     b->onHover = [this, b] { ShowHighlight(b); };
   }
   for (int k = 0; k < 8; ++k) {
-    auto* b = new ImageButton(this, QStringLiteral(":/buttons/tool%1.png").arg(k));
+    auto* b = new ImageButton(this, WindowPicture(QStringLiteral("buttons/tool%1").arg(k)));
     b->setObjectName(QStringLiteral("Image1%1").arg(k));
     b->setGeometry(QRect(ToolButtonPlace(k), QSize(32, 32)));
     b->onClick = [this, k] { ToolClick(k); };
@@ -264,7 +262,7 @@ void MainWindow::BuildLayout() {
   pictureOther_ = new SunkenSurface(this, kWhite);
   pictureOther_->setObjectName(QStringLiteral("PictureOther"));
   pictureOther_->setGeometry(504, 88, 49, 49);
-  pictureOther_->setPicture(QPixmap(QStringLiteral(":/pictures/hues.png")));
+  pictureOther_->setPicture(QPixmap::fromImage(WindowPicture(u"pictures/hues")));
   pictureOther_->installEventFilter(this);
   pictureHaikei_ = new SunkenSurface(this, editor_.background);
   pictureHaikei_->setObjectName(QStringLiteral("PictureHaikei"));

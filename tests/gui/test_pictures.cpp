@@ -1,0 +1,158 @@
+// The window's pictures are built into the program from resources/*.png: each
+// one holds its file's pixels as a QPixmap of the file would hold them (so that
+// a pixmap can share them), and the window shows them on its buttons, in the
+// colour chooser and as its icon.
+
+#include <QDir>
+#include <QDirIterator>
+#include <QIcon>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+
+#include "gui_support.h"
+#include "scripted_dialog.h"
+#include "shell/main_window.h"
+#include "shell/window_pictures.h"
+
+using namespace tesmo;
+using namespace tesmo::test;
+
+namespace {
+
+// Every PNG the window uses, by the name the program asks for ("buttons/cmd01").
+QMap<QString, QString> PictureFiles() {
+  const QDir resources(qEnvironmentVariable("TESMO_SOURCE_DIR") + QStringLiteral("/resources"));
+  QMap<QString, QString> files;
+  for (const char* folder : {"app", "buttons", "pictures"}) {
+    QDirIterator it(resources.filePath(QString::fromLatin1(folder)), {QStringLiteral("*.png")},
+                    QDir::Files);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      QString name = resources.relativeFilePath(path);
+      name.chop(4);
+      files.insert(name, path);
+    }
+  }
+  return files;
+}
+
+QImage File(const QString& name) {
+  return QImage(PictureFiles().value(name));
+}
+
+QImage Argb(const QImage& image) {
+  return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// What a pixmap made of the picture holds.
+QImage AsPixmap(const QImage& image) {
+  return QPixmap::fromImage(image).toImage();
+}
+
+}  // namespace
+
+class PicturesTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dataHome_;
+
+ private slots:
+  void initTestCase() { qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8()); }
+
+  void everyFileIsBuiltInWithItsOwnPixels() {
+    const QMap<QString, QString> files = PictureFiles();
+    QVERIFY2(files.size() > 20, "the source tree's pictures were not found");
+    QStringList built;
+    for (int i = 0; i < kWindowPictureCount; ++i) {
+      built << QString::fromLatin1(kWindowPictures[i].name);
+    }
+    QCOMPARE(built, files.keys());  // the same set, and in the order of the names
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+      const QImage fromFile = AsPixmap(QImage(it.value()));
+      const QImage builtIn = WindowPicture(it.key());
+      QVERIFY2(!builtIn.isNull(), qPrintable(it.key()));
+      QCOMPARE(builtIn.format(), fromFile.format());
+      QCOMPARE(builtIn.size(), fromFile.size());
+      QVERIFY2(builtIn == fromFile, qPrintable(it.key()));
+      // A pixmap takes the built-in pixels as they are, without a converted copy.
+      QVERIFY2(QPixmap::fromImage(builtIn).toImage().constBits() == builtIn.constBits(),
+               qPrintable(it.key()));
+    }
+    // The icon has transparent parts, the buttons have none.
+    QCOMPARE(WindowPicture(u"app/tesmo-32").format(), QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(WindowPicture(u"buttons/cmd01").format(), QImage::Format_RGB32);
+  }
+
+  void lookUpByNameAndFolder() {
+    QVERIFY(WindowPicture(u"buttons/cmd99").isNull());
+    QVERIFY(WindowPicture(u"buttons/cmd01.png").isNull());
+    QVERIFY(WindowPicture(u"buttons").isNull());
+    QVERIFY(WindowPictures(u"butt").isEmpty());  // a folder is a whole path part
+    QVERIFY(WindowPictures(u"nothing").isEmpty());
+    const QList<QImage> app = WindowPictures(u"app");
+    QCOMPARE(app.size(), PictureFiles().keys().filter(QStringLiteral("app/")).size());
+    QCOMPARE(app.first(), AsPixmap(File(QStringLiteral("app/tesmo-128"))));  // "128" before "16"
+    QCOMPARE(WindowPictures(u"pictures"),
+             QList<QImage>{AsPixmap(File(QStringLiteral("pictures/hues")))});
+  }
+
+  void theWindowShowsThem() {
+    ScriptedDialog dialog;
+    FakeClipboard clipboard;
+    RecordingOpener opener;
+    MainWindow w(QString(), ShellServices{&dialog, &clipboard, &opener});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    struct Shown {
+      const char* control;
+      const char* picture;
+      QRect part;  // of the control
+    };
+    const Shown shown[] = {
+        {"CommandOption11", "buttons/cmd11", {0, 0, 48, 48}},
+        {"CommandOption10", "buttons/cmd10", {0, 0, 48, 48}},
+        {"CommandOption9", "buttons/cmd09", {0, 0, 48, 48}},
+        {"CommandOption3", "buttons/cmd03", {0, 0, 48, 48}},
+        {"CommandOption4", "buttons/cmd04", {0, 0, 48, 48}},
+        {"CommandOption5", "buttons/cmd05", {0, 0, 48, 48}},
+        {"CommandOption6", "buttons/cmd06", {0, 0, 48, 48}},
+        {"CommandOption12", "buttons/cmd12", {0, 0, 48, 48}},
+        {"CommandOption13", "buttons/cmd13", {0, 0, 48, 48}},
+        {"CommandOption14", "buttons/cmd14", {0, 0, 48, 48}},
+        {"CommandOption2", "buttons/cmd02", {0, 0, 48, 48}},
+        {"CommandOption1", "buttons/cmd01", {0, 0, 48, 48}},
+        {"Image10", "buttons/tool0", {0, 0, 32, 32}},
+        {"Image11", "buttons/tool1", {0, 0, 32, 32}},
+        {"Image12", "buttons/tool2", {0, 0, 32, 32}},
+        {"Image13", "buttons/tool3", {0, 0, 32, 32}},
+        {"Image14", "buttons/tool4", {0, 0, 32, 32}},
+        {"Image15", "buttons/tool5", {0, 0, 32, 32}},
+        {"Image16", "buttons/tool6", {0, 0, 32, 32}},
+        {"Image17", "buttons/tool7", {0, 0, 32, 32}},
+        {"PictureOther", "pictures/hues", {2, 2, 45, 45}},  // inside its sunken frame
+    };
+    for (const Shown& s : shown) {
+      QWidget* c = w.control(QString::fromLatin1(s.control));
+      QVERIFY2(c != nullptr, s.control);
+      const QImage seen = Argb(c->grab().toImage().copy(s.part));
+      QVERIFY2(seen == Argb(File(QString::fromLatin1(s.picture))), s.control);
+    }
+
+    // The icon carries every size, each with its file's pixels.
+    const QIcon icon = w.windowIcon();
+    const QStringList app = PictureFiles().keys().filter(QStringLiteral("app/"));
+    QCOMPARE(icon.availableSizes().size(), app.size());
+    for (const QString& name : app) {
+      const QImage size = File(name);
+      QVERIFY2(icon.availableSizes().contains(size.size()), qPrintable(name));
+      QVERIFY2(Argb(icon.pixmap(size.size()).toImage()) == Argb(AsPixmap(size)), qPrintable(name));
+    }
+  }
+};
+
+QTEST_MAIN(PicturesTest)
+#include "test_pictures.moc"
