@@ -88,7 +88,7 @@ class ConvertFixture : public ::testing::Test {
       if (t == Transform::kFlipH) editor.FlipIcon(0);
       if (t == Transform::kFlipV) editor.FlipIcon(1);
     }
-    return WriteIconFile(out, editor.picture(), editor.background);
+    return WriteIconFile(out, editor.picture(), editor.background, IconForm::kAlphaAndMask);
   }
 
   static std::string Capture(const std::function<void(Reporter&)>& run, int total) {
