@@ -40,8 +40,10 @@ void WriteBytes(const QString& path, const std::vector<std::uint8_t>& bytes) {
 
 // Runs the corpus generator that sits beside this folder of tests.
 bool MakeCorpus(const QString& folder) {
-  std::string here = __FILE__;
-  std::string script = here.substr(0, here.rfind("/unit/")) + "/make_bad_pictures.py";
+  // The tests folder by the path the build gives (__FILE__ may be relative
+  // when the compiler runs through a cache that rewrites paths).
+  const std::string data = TESMO_TEST_DATA_DIR;
+  std::string script = data.substr(0, data.rfind('/')) + "/make_bad_pictures.py";
   std::string cmd = "/usr/bin/python3 '" + script + "' '" + folder.toStdString() + "'";
   return std::system(cmd.c_str()) == 0;
 }
