@@ -1,7 +1,8 @@
-// libFuzzer target: the icon encoder. Any image and background make a file
-// of exactly 4,286 bytes that the import reads back pixel for pixel, every
-// pixel of the background colour arriving transparent (as the import's own
-// back colour). The first 4 bytes give the background, the next 4,096 the
+// libFuzzer target: the icon encoder. Any image and background make, in
+// either form, a file of exactly 4,286 bytes that the import reads back pixel
+// for pixel, every pixel of the background colour arriving transparent (as
+// the import's own back colour); the two forms differ only in the fourth byte
+// of opaque pixels. The first 4 bytes give the background, the next 4,096 the
 // pixels (missing bytes are 0).
 
 #include <cstddef>
@@ -36,24 +37,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tesmo::Image32 image;
   for (auto& px : image.px) px = Take(p, left);
 
-  tesmo::IconPlanes planes;
-  tesmo::EncodeIcon(image, background, planes);
-  tesmo::IconFileImage file;
-  Check(tesmo::BuildIconFile(image, background, file));
-  Check(std::memcmp(file.data() + tesmo::kIconBitsOffset, planes.IconBits.data(),
-                    tesmo::kIconBitsSize) == 0);
-  Check(std::memcmp(file.data() + tesmo::kMaskBitsOffset, planes.MaskBits.data(),
-                    tesmo::kMaskBitsSize) == 0);
+  tesmo::IconFileImage forms[2];
+  const tesmo::IconForm kForms[2] = {tesmo::IconForm::kAlphaAndMask, tesmo::IconForm::kMaskOnly};
+  for (int f = 0; f < 2; ++f) {
+    tesmo::IconPlanes planes;
+    tesmo::EncodeIcon(image, background, kForms[f], planes);
+    tesmo::IconFileImage& file = forms[f];
+    Check(tesmo::BuildIconFile(image, background, kForms[f], file));
+    Check(std::memcmp(file.data() + tesmo::kIconBitsOffset, planes.IconBits.data(),
+                      tesmo::kIconBitsSize) == 0);
+    Check(std::memcmp(file.data() + tesmo::kMaskBitsOffset, planes.MaskBits.data(),
+                      tesmo::kMaskBitsSize) == 0);
 
-  // Read back through the import: a 32×32 picture fits onto itself unchanged.
-  tesmo::StageResult staged = tesmo::StagePicture(file, false);
-  Check(staged.error == tesmo::PictureError::kNone && staged.picture);
-  Check(staged.picture->width() == 32 && staged.picture->height() == 32);
-  auto back = staged.picture->Fit(false);
-  Check(back.has_value());
-  for (std::size_t i = 0; i < image.px.size(); ++i) {
-    const tesmo::Colour want = image.px[i] == background ? tesmo::kImportBackground : image.px[i];
-    Check(back->px[i] == want);
+    // Read back through the import: a 32×32 picture fits onto itself unchanged.
+    tesmo::StageResult staged = tesmo::StagePicture(file, false);
+    Check(staged.error == tesmo::PictureError::kNone && staged.picture);
+    Check(staged.picture->width() == 32 && staged.picture->height() == 32);
+    auto back = staged.picture->Fit(false);
+    Check(back.has_value());
+    for (std::size_t i = 0; i < image.px.size(); ++i) {
+      const tesmo::Colour want = image.px[i] == background ? tesmo::kImportBackground : image.px[i];
+      Check(back->px[i] == want);
+    }
+  }
+  for (std::size_t i = 0; i < tesmo::kIconFileSize; ++i) {
+    const bool alphaByte = i >= tesmo::kIconBitsOffset && i < tesmo::kMaskBitsOffset &&
+                           (i - tesmo::kIconBitsOffset) % 4 == 3;
+    if (!alphaByte) Check(forms[0][i] == forms[1][i]);
   }
   return 0;
 }

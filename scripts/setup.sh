@@ -15,6 +15,8 @@ PACKAGES=(
   qt6-translations-l10n
   # run time: platform plugins and a font with Japanese glyphs
   qt6-wayland libqt6svg6 fonts-ipafont-gothic fonts-ipafont-mincho
+  # run time: the desktop's opener for the help page and the maker's page
+  xdg-utils
   # tests
   googletest libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils xclip imagemagick python3-pil
@@ -22,6 +24,9 @@ PACKAGES=(
   libx11-dev libxdamage-dev dbus-daemon
   # syntax check of the Windows-only sources
   g++-mingw-w64-x86-64
+  # saved icons checked with the desktops' readers and with Windows' own icon
+  # loader (a cross-built program run under wine)
+  python3-gi gir1.2-gdkpixbuf-2.0 g++-mingw-w64-x86-64-posix wine64
   # the short fuzz run: clang's libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
   # the Debian package and its checks, the headless Wayland compositor

@@ -141,7 +141,7 @@ std::string ConvertJob(const Job& job, const Options& options) {
     return kProgram + job.picture + ": " + e.what();
   }
   std::string error;
-  if (!WriteIconFile(job.output, icon, options.background, &error))
+  if (!WriteIconFile(job.output, icon, options.background, IconForm::kAlphaAndMask, &error))
     return kProgram + job.picture + ": cannot write " + job.output + ": " + error;
   return {};
 }

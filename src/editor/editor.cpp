@@ -285,6 +285,7 @@ void Editor::LiftSelection() {
     }
   }
   floating.pixels = std::move(block);
+  ++floating.revision;
   floating.col = box.c0;
   floating.row = box.r0;
   floating.visible = true;
@@ -365,6 +366,7 @@ void Editor::PasteClipboard() {
     floating.visible = false;
   } else {
     floating.pixels = std::move(clip.picture);
+    ++floating.revision;
     floating.visible = true;
   }
   floating.col = 1;

@@ -62,7 +62,10 @@ struct LineOverlay {
 struct FloatingBlock {
   bool visible = false;
   Bitmap pixels;  // n × m block pixels
-  int col = 0;    // icon cell under the block's top-left pixel
+  // Changes whenever the editor gives the block new pixels (lift, paste), so
+  // a view can tell new pixels from a move without copying or comparing them.
+  unsigned revision = 0;
+  int col = 0;  // icon cell under the block's top-left pixel
   int row = 0;
   double grabX = 0;  // where the block was last pressed, in block pixels
   double grabY = 0;

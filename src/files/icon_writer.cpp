@@ -8,7 +8,8 @@
 
 namespace tesmo {
 
-void EncodeIcon(const Image32& image, Colour background, IconPlanes& planes) {
+void EncodeIcon(const Image32& image, Colour background, IconForm form, IconPlanes& planes) {
+  const std::uint8_t opaqueAlpha = form == IconForm::kAlphaAndMask ? 0xFF : 0x00;
   std::array<std::uint8_t, kIconSize * kIconSize> transparent{};
   std::size_t k = 0;
   for (int row = kIconSize - 1; row >= 0; --row) {
@@ -19,7 +20,7 @@ void EncodeIcon(const Image32& image, Colour background, IconPlanes& planes) {
         out[0] = BlueOf(c);
         out[1] = GreenOf(c);
         out[2] = RedOf(c);
-        out[3] = 0;
+        out[3] = opaqueAlpha;
         transparent[k] = 0;
       } else {
         out[0] = out[1] = out[2] = out[3] = 0;
@@ -36,7 +37,7 @@ void EncodeIcon(const Image32& image, Colour background, IconPlanes& planes) {
   }
 }
 
-bool BuildIconFile(const Image32& image, Colour background, IconFileImage& file) {
+bool BuildIconFile(const Image32& image, Colour background, IconForm form, IconFileImage& file) {
   const std::span<const std::uint8_t> dirHead = IconHeaderRecord(101);
   const std::span<const std::uint8_t> dirEntry = IconHeaderRecord(102);
   const std::span<const std::uint8_t> bmpHead = IconHeaderRecord(103);
@@ -45,7 +46,7 @@ bool BuildIconFile(const Image32& image, Colour background, IconFileImage& file)
     return false;
   }
   IconPlanes planes;
-  EncodeIcon(image, background, planes);
+  EncodeIcon(image, background, form, planes);
   auto out = file.begin();
   out = std::copy(dirHead.begin(), dirHead.end(), out);
   out = std::copy(dirEntry.begin(), dirEntry.end(), out);
@@ -55,10 +56,10 @@ bool BuildIconFile(const Image32& image, Colour background, IconFileImage& file)
   return true;
 }
 
-bool WriteIconFile(const std::string& path, const Image32& image, Colour background,
+bool WriteIconFile(const std::string& path, const Image32& image, Colour background, IconForm form,
                    std::string* error) {
   IconFileImage file;
-  if (!BuildIconFile(image, background, file)) {
+  if (!BuildIconFile(image, background, form, file)) {
     if (error) *error = "icon header records are missing or damaged";
     return false;
   }

@@ -27,6 +27,19 @@ bool IsLinkMode(const QString& commandLineText) {
   return commandLineText == kLinkKeyword;
 }
 
+namespace {
+
+// The warning for a hand-over file that could not be written, with the
+// system's reason on its second line.
+void WarnNotWritten(CommonDialog& dlg, const Document& doc, const QString& path,
+                    const std::string& reason) {
+  dlg.MsgBox(path + QStringLiteral(" を保存できませんでした。") + QStringLiteral("\r\n") +
+                 QString::fromLocal8Bit(reason.data(), static_cast<qsizetype>(reason.size())),
+             MsgButtons::kOk, MsgIcon::kWarning, doc.Caption());
+}
+
+}  // namespace
+
 void LinkModeClose(CommonDialog& dlg, const Editor& editor, Document& doc, const QString& dataDir,
                    quint64 windowId) {
   ActivateWindowByTitle(kCompanionTitle, windowId);
@@ -34,15 +47,20 @@ void LinkModeClose(CommonDialog& dlg, const Editor& editor, Document& doc, const
   const QString iconPath = dataDir + QLatin1Char('/') + kLinkIconName;
   const QString copyPath = dataDir + QLatin1Char('/') + kLinkCopyName;
   std::string reason;
-  if (!WriteIconFile(ToNativePath(iconPath), editor.picture(), editor.background, &reason)) {
-    dlg.MsgBox(iconPath + QStringLiteral(" を保存できませんでした。") + QStringLiteral("\r\n") +
-                   QString::fromLocal8Bit(reason.data(), static_cast<qsizetype>(reason.size())),
-               MsgButtons::kOk, MsgIcon::kWarning, doc.Caption());
+  // The companion was built against the mask-only bytes: keep them exactly.
+  if (!WriteIconFile(ToNativePath(iconPath), editor.picture(), editor.background,
+                     IconForm::kMaskOnly, &reason)) {
+    WarnNotWritten(dlg, doc, iconPath, reason);
     return;
   }
   doc.DocPath = iconPath;
   // The copy is made even when no companion runs: it reads both files later.
-  CopyFileSafely(ToNativePath(iconPath), ToNativePath(copyPath));
+  // A failed copy would leave an old vossik.sys beside the new tolv.sys, so
+  // the companion is not told either.
+  if (!CopyFileSafely(ToNativePath(iconPath), ToNativePath(copyPath), &reason)) {
+    WarnNotWritten(dlg, doc, copyPath, reason);
+    return;
+  }
   SendToHost(kCompanionTitle, kLinkMessage, windowId);
 }
 

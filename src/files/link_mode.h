@@ -27,13 +27,15 @@ QString PrepareDataFolder();
 bool IsLinkMode(const QString& commandLineText);
 
 // The close of a window in link mode: brings the companion to the front,
-// writes the icon to `dataDir`/tolv.sys, copies it to `dataDir`/vossik.sys
-// (both replaced safely) and tells the companion "123_1" with `windowId` as the
-// sender. Without a companion the files are still written and the call
-// returns at once; a hung companion holds it up for a few seconds at most.
-// If the icon cannot be written, a warning names the file and the reason, and
-// neither the copy nor the message follows (the companion would take the old
-// file for the new one). `DocPath` names tolv.sys afterwards when it was written.
+// writes the icon to `dataDir`/tolv.sys in the mask-only form the companion
+// reads, copies it to `dataDir`/vossik.sys (both replaced safely) and tells
+// the companion "123_1" with `windowId` as the sender. Without a companion the
+// files are still written and the call returns at once; a hung companion holds
+// it up for a few seconds at most. If either file cannot be written, a warning
+// names that file and the reason, and nothing after it follows: no copy after
+// a failed write, and no message after either failure (the companion would
+// take an old file for the new one). `DocPath` names tolv.sys afterwards when
+// it was written.
 void LinkModeClose(CommonDialog& dlg, const Editor& editor, Document& doc, const QString& dataDir,
                    quint64 windowId);
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <vector>
@@ -143,7 +144,13 @@ QString RemoveQuotes(const QString& text) {
 }
 
 QString PictureTitle(const QString& path) {
-  qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+#ifdef _WIN32
+  const qsizetype cut =
+      std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+#else
+  // A backslash is an ordinary character of a Linux file name.
+  const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
+#endif
   return cut < 0 ? path : path.mid(cut + 1);
 }
 
@@ -197,7 +204,8 @@ void ShowUnreadable(CommonDialog& dialog, const Document& doc) {
 // then white, as the box drawn before the stretch leaves it).
 bool FitPicture(CommonDialog& dialog, Editor& editor, Document& doc, const QString& path,
                 const StagedPicture& picture) {
-  doc.DocTitle = PictureTitle(path);
+  // The caption names the new picture while the question below is showing.
+  doc.Retitle(PictureTitle(path));
   dialog.FileName = path;
   const int answer =
       dialog.MsgBox(QStringLiteral("綺麗な伸縮で読み込みますか?") + QStringLiteral("\r\n") +

@@ -47,7 +47,8 @@ bool HasAcceptedExtension(const QString& path);
 QString CommandLineText(const QStringList& args);
 // `text` with every double quote removed.
 QString RemoveQuotes(const QString& text);
-// The part of `path` after its last "/" or "\" (all of it if it has none).
+// The part of `path` after its last "/" (all of it if it has none); on
+// Windows "\" separates folders too.
 QString PictureTitle(const QString& path);
 
 // ---- commands ----
@@ -70,8 +71,9 @@ void ShowOpenDialog(CommonDialog& dialog, Editor& editor, Document& doc);
 // Loads and fits `path`. A PNG (".png" in any case) the PNG reader refuses:
 // the caption + " では読み込めないファイルです"; any other failure:
 // "読み込めません"; both with the warning icon and the caption as title.
-// On success DocTitle, the dialog's FileName and the editor's image change
-// (the caller shows doc.Caption() as the window title afterwards).
+// Once the picture is read, DocTitle and the dialog's FileName name it, and
+// the new caption is shown (Document::Retitle) before the stretch question;
+// on success the editor's image changes.
 void LoadPictureFile(CommonDialog& dialog, Editor& editor, Document& doc, const QString& path);
 
 }  // namespace tesmo

@@ -161,7 +161,7 @@ CanvasWidget::OverlayState CanvasWidget::CaptureOverlays() const {
   s.floatVisible = f.visible;
   if (f.visible) {
     s.floatRect = QRect(f.outerLeft(), f.outerTop(), f.outerWidth(), f.outerHeight());
-    s.floatPixels = f.pixels;
+    s.floatRevision = f.revision;
   }
   return s;
 }
@@ -195,7 +195,7 @@ void CanvasWidget::SyncWithEditor() {
     if (now.line1.visible) dirty += LineFootprint(now.line1);
   }
   if (now.floatVisible != shown_.floatVisible || now.floatRect != shown_.floatRect ||
-      now.floatPixels != shown_.floatPixels) {
+      now.floatRevision != shown_.floatRevision) {
     dirty += QRegion(shown_.floatRect) + QRegion(now.floatRect);
   }
   shown_ = now;
@@ -297,12 +297,31 @@ void CanvasWidget::AfterCoreCall() {
   }
 }
 
+CanvasWidget::CanvasPoint CanvasWidget::ToCanvas(QPointF widgetPos) {
+  CanvasPoint c;
+  c.pos = widgetPos - QPointF(kFrame, kFrame);
+  c.onDrawingArea =
+      c.pos.x() >= 0 && c.pos.y() >= 0 && c.pos.x() < kCanvasSize && c.pos.y() < kCanvasSize;
+  if (c.onDrawingArea) {
+    // At fractional scale factors a position inside the last pixel column
+    // (383.5 and on) would round into cell 32: keep it on the pixel it is over.
+    c.pos = QPointF(std::min(c.pos.x(), kCanvasSize - 1.0), std::min(c.pos.y(), kCanvasSize - 1.0));
+  }
+  return c;
+}
+
 void CanvasWidget::mousePressEvent(QMouseEvent* e) {
   e->accept();
   const int button = CoreButton(e->button());
   if (button == 0 || blockDrag_) return;
-  const QPointF p = e->position() - QPointF(kFrame, kFrame);
+  const CanvasPoint at = ToCanvas(e->position());
+  // A press on the frame line, or a further button pressed off the drawing
+  // area during a gesture, is not a press on the canvas: nothing anchors at
+  // cell 32 or -1, nothing is dropped or lifted.
+  if (!at.onDrawingArea) return;
+  const QPointF p = at.pos;
   const QPoint px(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+  pressHeld_ = true;
   if (editor_.IsFloating() && VisibleBlock().contains(px)) {
     // A press on the block itself: its own coordinates start inside its border.
     const FloatingBlock& f = editor_.floating;
@@ -319,10 +338,14 @@ void CanvasWidget::mousePressEvent(QMouseEvent* e) {
 
 void CanvasWidget::mouseMoveEvent(QMouseEvent* e) {
   e->accept();
-  const QPointF p = e->position() - QPointF(kFrame, kFrame);
+  const CanvasPoint at = ToCanvas(e->position());
+  const QPointF p = at.pos;
   if (blockDrag_) {
+    // Only drag-overs on the block or on the canvas move the block; off the
+    // drawing area (frame, rest of the window, beyond it) it stays where the
+    // canvas last put it, and a drop writes it there.
+    if (!editor_.IsFloating() || !at.onDrawingArea) return;
     const QPoint px(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
-    if (!editor_.IsFloating()) return;
     const FloatingBlock& f = editor_.floating;
     if (VisibleBlock().contains(px)) {
       editor_.FloatDragOver(p.x() - (f.outerLeft() + 1), p.y() - (f.outerTop() + 1));
@@ -330,6 +353,10 @@ void CanvasWidget::mouseMoveEvent(QMouseEvent* e) {
       editor_.CanvasDragOver(p.x(), p.y());
     }
   } else {
+    // Without a press of its own under way the canvas sees only moves over
+    // its drawing area; during one, moves beyond it count too (a gesture
+    // keeps its last shape inside, the readout shows where the pointer is).
+    if (!at.onDrawingArea && !pressHeld_) return;
     editor_.MouseMove(CoreButtons(e->buttons()), CoreShift(e->modifiers()), p.x(), p.y());
   }
   AfterCoreCall();
@@ -337,14 +364,17 @@ void CanvasWidget::mouseMoveEvent(QMouseEvent* e) {
 
 void CanvasWidget::mouseReleaseEvent(QMouseEvent* e) {
   e->accept();
+  const bool lastButton = CoreButtons(e->buttons()) == 0;
+  if (lastButton) pressHeld_ = false;
   if (blockDrag_) {
     // The drag ends with the last button; the block stays where it is.
-    if (CoreButtons(e->buttons()) == 0) blockDrag_ = false;
+    if (lastButton) blockDrag_ = false;
     return;
   }
   const int button = CoreButton(e->button());
   if (button == 0) return;
-  const QPointF p = e->position() - QPointF(kFrame, kFrame);
+  // Wherever it happens, a release ends a gesture (a frame press started none).
+  const QPointF p = ToCanvas(e->position()).pos;
   editor_.MouseUp(button, CoreShift(e->modifiers()), p.x(), p.y());
   AfterCoreCall();
 }

@@ -2,7 +2,9 @@
 // `Picture1`: the zoomed canvas. It paints the core's 384×384 canvas and, over
 // it, the overlays the core holds (bands, line preview, rubber band, floating
 // block), and turns the pointer into the core's press, move and release calls
-// and the floating block's press and drag-overs.
+// and the floating block's press and drag-overs. The one-pixel frame line
+// around the drawing area is not part of it: a press there does nothing, and a
+// move there counts only while a press made on the drawing area is held.
 
 #include <QImage>
 #include <QMimeData>
@@ -50,14 +52,24 @@ class CanvasWidget : public QWidget {
   void dropEvent(QDropEvent* e) override;
 
  private:
+  // What the overlays looked like at the last sync. The block's pixels are
+  // known by their revision only: a drag moves the block on every pointer
+  // move, and the block may be large, so it is never copied here.
   struct OverlayState {
     QRect bandX, bandY;
     ShapeOverlay shape1;
     LineOverlay line1;
     bool floatVisible = false;
     QRect floatRect;
-    Bitmap floatPixels;
+    unsigned floatRevision = 0;
   };
+  // A pointer position in drawing-area pixels, and whether it lies on the
+  // drawing area itself rather than on the frame line or beyond.
+  struct CanvasPoint {
+    QPointF pos;
+    bool onDrawingArea = false;
+  };
+  static CanvasPoint ToCanvas(QPointF widgetPos);
   OverlayState CaptureOverlays() const;
   void Compose(const QRect& area);
   QRect VisibleBlock() const;
@@ -67,6 +79,9 @@ class CanvasWidget : public QWidget {
   QImage composed_;
   OverlayState shown_;
   bool blockDrag_ = false;
+  // A press on the drawing area went to the core and a button is still held:
+  // its moves and release count wherever the pointer goes.
+  bool pressHeld_ = false;
   QRect lastDamage_;
   QRegion lastRepaint_;
 };

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFont>
 #include <QIcon>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
+#include <algorithm>
 
 #include "files/clipboard_picture.h"
 #include "files/link_mode.h"
@@ -87,6 +89,24 @@ QPoint ToolButtonPlace(int k) {
 
 }  // namespace
 
+QPoint PlaceInside(const QRect& available, const QSize& window) {
+  // Centred on each axis where the window fits; where it does not, its top or
+  // left edge (and with it the title bar) stays on the screen.
+  const int x = available.left() + std::max(0, (available.width() - window.width()) / 2);
+  const int y = available.top() + std::max(0, (available.height() - window.height()) / 2);
+  return QPoint(x, y);
+}
+
+QString SaveDialogStartName(const QString& desktopFolder, const QString& homeFolder,
+                            const QString& title) {
+  // A minimal install may have no desktop folder; the home folder is then the
+  // place to propose, never a relative name that lands in the working folder.
+  QString folder = desktopFolder;
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = homeFolder;
+  if (folder.isEmpty() || QDir::isRelativePath(folder)) folder = QDir::rootPath();
+  return QDir(folder).filePath(title);
+}
+
 QString BannerText(int major, int minor) {
   return QStringLiteral("Ver. %1.%2     ").arg(major).arg(minor, 2, 10, QLatin1Char('0'));
 }
@@ -137,8 +157,11 @@ MainWindow::MainWindow(const QString& commandLineText, const ShellServices& serv
   for (const QImage& size : WindowPictures(u"app")) icon.addPixmap(QPixmap::fromImage(size));
   if (!icon.isNull()) setWindowIcon(icon);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
+    move(PlaceInside(screen->availableGeometry(), size()));
   }
+  // The caption follows the document at once, also in the middle of a command
+  // that goes on to ask something (the import's stretch question).
+  doc_.showCaption = [this](const QString&) { SetCaption(); };
 
   InstallFontSubstitutions();
   BuildLayout();
@@ -286,9 +309,11 @@ void MainWindow::StartUp() {
   // 4, 5. Document title and caption.
   doc_.DocTitle = QStringLiteral("無題");
   SetCaption();
-  // 6, 7. The dialog proposes the desktop folder and the title.
-  const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-  dialog_->FileName = desktop + QLatin1Char('/') + doc_.DocTitle;
+  // 6, 7. The dialog proposes the desktop folder (or, without one, the home
+  //       folder) and the title.
+  dialog_->FileName =
+      SaveDialogStartName(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+                          QDir::homePath(), doc_.DocTitle);
   // 8. The icon header records are compiled into the program (IconHeaderRecord);
   //    nothing is loaded at run time.
   // 9. Palette.
@@ -379,18 +404,28 @@ void MainWindow::ToolbarClick(int index) {
       RefreshViews();
       NewIcon(*dialog_, editor_, doc_);
       break;
-    case 1:
+    case 1: {
       editor_.ToolbarPrologue(index);
       RefreshViews();
       // The program's folder as it is; the URL carries it as one argument.
-      opener_->Open(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() +
-                                        QStringLiteral("/drumo.htm")));
+      const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/drumo.htm");
+      if (!opener_->Open(QUrl::fromLocalFile(page))) {
+        // No opener on this desktop (xdg-open missing): say where the manual is.
+        dialog_->MsgBox(kHelpNotOpenedText + QDir::toNativeSeparators(page), MsgButtons::kOk,
+                        MsgIcon::kWarning, windowTitle());
+      }
       break;
-    case 2:
+    }
+    case 2: {
       editor_.ToolbarPrologue(index);
       RefreshViews();
-      opener_->Open(QUrl(QString::fromUtf8(kHomePageUrl)));
+      const QString address = QString::fromUtf8(kHomePageUrl);
+      if (!opener_->Open(QUrl(address))) {
+        dialog_->MsgBox(kHomePageNotOpenedText + address, MsgButtons::kOk, MsgIcon::kWarning,
+                        windowTitle());
+      }
       break;
+    }
     default:
       return;
   }

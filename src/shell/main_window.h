@@ -31,6 +31,22 @@ inline constexpr std::array<Colour, 16> kPalette = {
     0x00000000, 0x00800000, 0x00008000, 0x00808000, 0x00000080, 0x00800080, 0x00008080, 0x00C0C0C0,
     0x00808080, 0x00FF0000, 0x0000FF00, 0x00FFFF00, 0x000000FF, 0x00FF00FF, 0x0000FFFF, 0x00FFFFFF};
 
+// When the desktop cannot open the manual or the maker's page: what could not
+// be opened, then the path or address to open by hand.
+inline const QString kHelpNotOpenedText =
+    QStringLiteral("説明書を開けませんでした。\r\nブラウザで次のファイルを開いてください:\r\n");
+inline const QString kHomePageNotOpenedText = QStringLiteral(
+    "ホームページを開けませんでした。\r\nブラウザで次のアドレスを開いてください:\r\n");
+
+// Where a window of `window`'s size opens inside the screen's `available`
+// area: centred on each axis where it fits, else at that axis's start.
+QPoint PlaceInside(const QRect& available, const QSize& window);
+
+// The save dialog's first proposal: `title` in the desktop folder, or in the
+// home folder when there is no desktop folder (never a relative name).
+QString SaveDialogStartName(const QString& desktopFolder, const QString& homeFolder,
+                            const QString& title);
+
 inline const QString kPasteErrorText =
     QStringLiteral("Error480 画像エラーです。貼り付ける画像が大きすぎるなどが原因です");
 

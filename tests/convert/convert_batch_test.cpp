@@ -88,7 +88,7 @@ class ConvertFixture : public ::testing::Test {
       if (t == Transform::kFlipH) editor.FlipIcon(0);
       if (t == Transform::kFlipV) editor.FlipIcon(1);
     }
-    return WriteIconFile(out, editor.picture(), editor.background);
+    return WriteIconFile(out, editor.picture(), editor.background, IconForm::kAlphaAndMask);
   }
 
   static std::string Capture(const std::function<void(Reporter&)>& run, int total) {
@@ -288,9 +288,9 @@ TEST_F(ConvertFixture, PlacesThatCannotBeWrittenFailEveryPictureWithTheReason) {
 }
 
 TEST_F(ConvertFixture, QtsIconReaderAcceptsEveryIcon) {
-  // Qt's reader takes our icons' alpha bytes (all 0) for full transparency and
-  // drops the colours, so it can only vouch for the file's structure here;
-  // the colours and the mask are read back with Pillow in test_convert_cli.sh.
+  // Qt's reader vouches for the file's structure here; the colours, the alpha
+  // bytes and the mask are read back by Qt, GdkPixbuf, Pillow and ImageMagick
+  // in tests/readers, and with Pillow in test_convert_cli.sh.
   for (const fs::path& p : Files("good")) {
     SCOPED_TRACE(p.filename().string());
     const fs::path ico = work_ / (p.stem().string() + ".ico");

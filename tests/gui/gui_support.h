@@ -46,9 +46,10 @@ class FakeClipboard : public Clipboard {
 class RecordingOpener : public Opener {
  public:
   std::vector<QUrl> opened;
+  bool result = true;  // false: as on a desktop without an opener
   bool Open(const QUrl& url) override {
     opened.push_back(url);
-    return true;
+    return result;
   }
 };
 

@@ -1,7 +1,9 @@
 // The zoomed canvas widget: drags with every tool, what it paints (canvas,
-// bands, inverted previews, the floating block), how little the pen repaints,
-// and dragging a lifted block, also beyond the canvas.
+// bands, inverted previews, the floating block), how little the pen and a
+// dragged block repaint, the frame line that is not drawing area, and
+// dragging a lifted block, also beyond the canvas.
 
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -269,27 +271,213 @@ class CanvasTest : public QObject {
     QVERIFY(ed().picture() == before);
   }
 
-  void blockFollowsPointerBeyondCanvas() {
-    Press(canvas_, Cell(2, 5));
-    Release(canvas_, Cell(2, 5));
+  void blockStaysWhereTheCanvasLastPutIt() {
+    // Two red cells (3, 5) and (4, 5), selected and lifted: outer corner
+    // (33, 57), grabbed at (6, 7) inside the border.
+    for (int c : {3, 4}) {
+      Press(canvas_, Cell(c, 5));
+      Release(canvas_, Cell(c, 5));
+    }
     Click(w_->control(QStringLiteral("Image11")));
-    Drag(Cell(0, 5), Cell(2, 5));
-    Press(canvas_, At(10, 65));  // grab point (13, 8) from the outer corner (-3, 57)
+    Drag(Cell(3, 5), Cell(4, 5));
+    Press(canvas_, At(40, 65));
     QVERIFY(canvas_->blockDragActive());
-    // Far left of the canvas: the block keeps following by the canvas rule.
-    Move(canvas_, At(-14, 65), Qt::LeftButton);
-    QCOMPARE(ed().floating.col, -2);
-    Move(canvas_, At(-200, 65), Qt::LeftButton);
-    QVERIFY(ed().floating.col < -10);
-    Move(canvas_, At(-14, 65), Qt::LeftButton);
-    QCOMPARE(ed().floating.col, -2);
-    Release(canvas_, At(-14, 65));
-    // Dropped with the background press: only its last column lands, on column 0.
+    // Over the canvas at x = 5 the block stands on column 0 ...
+    Move(canvas_, At(5, 65), Qt::LeftButton);
+    QCOMPARE(ed().floating.col, 0);
+    QCOMPARE(ed().floating.row, 5);
+    // ... and stays there 25 pixels left of the canvas, on the frame line, and
+    // off the window altogether.
+    for (QPointF off : {At(-25, 65), At(-1, 65), At(-400, 65), At(100, -300), At(900, 900)}) {
+      Move(canvas_, off, Qt::LeftButton);
+      QCOMPARE(ed().floating.col, 0);
+      QCOMPARE(ed().floating.row, 5);
+    }
+    QImage s = Shot(canvas_);
+    QCOMPARE(Rgb(s, 0 + 1, 60 + 1), 0xFF0000u);   // square of the first block cell
+    QCOMPARE(Rgb(s, 12 + 1, 60 + 1), 0xFF0000u);  // and of the second
+    Release(canvas_, At(900, 900));
+    QVERIFY(ed().IsFloating());
+    // Dropped with the background press: written exactly where it showed.
     Press(w_.get(), QPointF(100, 300));
     QVERIFY(!ed().IsFloating());
-    QCOMPARE(ed().picture().at(0, 5), kRed);   // the block's last column, from cell (2, 5)
-    QCOMPARE(ed().picture().at(1, 5), kBlue);  // hole left behind
-    QCOMPARE(ed().picture().at(2, 5), kBlue);
+    QCOMPARE(ed().picture().at(0, 5), kRed);
+    QCOMPARE(ed().picture().at(1, 5), kRed);
+    QCOMPARE(ed().picture().at(3, 5), kBlue);  // the hole left behind
+    QCOMPARE(ed().picture().at(4, 5), kBlue);
+    CheckCanvasShowsPicture();
+
+    // A pasted 2×2 block dragged to (20, 10), then off the window: it stays
+    // visible there, and a press on the canvas writes it there.
+    clip_->content = Bitmap(2, 2, kRed);
+    QTest::keyClick(w_.get(), Qt::Key_V);
+    Press(canvas_, At(20, 20));  // outer corner (9, 9): grab (10, 10)
+    Move(canvas_, At(250, 130), Qt::LeftButton);
+    QCOMPARE(ed().floating.col, 20);
+    QCOMPARE(ed().floating.row, 10);
+    Move(canvas_, QPointF(-1000, -1000), Qt::LeftButton);
+    Release(canvas_, QPointF(-1000, -1000));
+    QCOMPARE(ed().floating.col, 20);
+    QCOMPARE(ed().floating.row, 10);
+    s = Shot(canvas_);
+    QCOMPARE(Rgb(s, 240 + 1, 120 + 1), 0xFF0000u);
+    QCOMPARE(Rgb(s, 252 + 5 + 1, 132 + 5 + 1), 0xFF0000u);
+    Press(canvas_, Cell(0, 30));
+    Release(canvas_, Cell(0, 30));
+    QVERIFY(!ed().IsFloating());
+    for (QPoint p : {QPoint(20, 10), QPoint(21, 10), QPoint(20, 11), QPoint(21, 11)})
+      QCOMPARE(ed().picture().at(p.x(), p.y()), kRed);
+    QCOMPARE(ed().picture().at(19, 10), kWhite);
+  }
+
+  void frameLineIsNotDrawingArea_data() {
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<QPointF>("onFrame");  // widget position on one frame line
+    const QList<std::pair<const char*, QPointF>> lines = {{"top", QPointF(150, 0)},
+                                                          {"bottom", QPointF(150, 385)},
+                                                          {"left", QPointF(0, 150)},
+                                                          {"right", QPointF(385, 150)},
+                                                          {"right, fraction", QPointF(385.6, 200)},
+                                                          {"bottom corner", QPointF(385, 385)}};
+    for (int tool = 0; tool < 8; ++tool) {
+      for (const auto& [name, pos] : lines) {
+        QTest::addRow("tool %d, %s", tool, name) << tool << pos;
+      }
+    }
+  }
+  void frameLineIsNotDrawingArea() {
+    QFETCH(int, tool);
+    QFETCH(QPointF, onFrame);
+    // A line drawn and undone first: a press that anchored nowhere would let
+    // the release draw it again from what the preview kept.
+    Click(w_->control(QStringLiteral("Image12")));
+    Drag(Cell(2, 3), Cell(15, 3));
+    Click(w_->control(QStringLiteral("CommandOption3")));
+    Click(w_->control(QStringLiteral("Image1%1").arg(tool)));
+    Move(canvas_, At(383, 383), Qt::NoButton);
+    const Image32 before = ed().picture();
+    const auto undo = ed().undoSnapshot();
+    auto text = [&](const char* n) {
+      return static_cast<QLabel*>(w_->control(QString::fromUtf8(n)))->text();
+    };
+    QCOMPARE(text("LabelPos0"), QStringLiteral("31"));
+    const QImage shown = Shot(canvas_);
+
+    // A move onto the frame line with no button is not a move over the canvas.
+    Move(canvas_, onFrame, Qt::NoButton);
+    QCOMPARE(text("LabelPos0"), QStringLiteral("31"));
+    QCOMPARE(text("LabelPos1"), QStringLiteral("31"));
+    // Neither is a press, with any button, nor the moves and release after it.
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+      Press(canvas_, onFrame, b);
+      QVERIFY(!ed().Drawing);
+      Move(canvas_, onFrame + QPointF(0.3, 0.3), b);
+      Release(canvas_, onFrame, b);
+    }
+    QCOMPARE(ed().picture(), before);
+    QCOMPARE(ed().undoSnapshot(), undo);  // not even the pen's snapshot
+    QVERIFY(!ed().Shape1.visible);
+    QVERIFY(!ed().Line1.visible);
+    QCOMPARE(text("LabelPos0"), QStringLiteral("31"));
+    QCOMPARE(text("LabelPos1"), QStringLiteral("31"));
+    QCOMPARE(Shot(canvas_), shown);
+  }
+
+  void frameLineLeavesSelectionAndBlockAlone() {
+    // A selection frame stands: a press on the frame line neither lifts nor
+    // cancels it.
+    Click(w_->control(QStringLiteral("Image11")));
+    Drag(Cell(29, 4), Cell(31, 6));
+    QVERIFY(ed().HasSelection());
+    Press(canvas_, QPointF(385, 60));
+    Release(canvas_, QPointF(385, 60));
+    QVERIFY(ed().HasSelection());
+    QVERIFY(!ed().IsFloating());
+    QCOMPARE(ed().Shape1.left, 12 * 29 - 3);
+    // A floating block stays floating.
+    clip_->content = Bitmap(1, 1, kRed);
+    QTest::keyClick(w_.get(), Qt::Key_V);
+    Press(canvas_, QPointF(0, 200));
+    Release(canvas_, QPointF(0, 200));
+    QVERIFY(ed().IsFloating());
+    QCOMPARE(ed().picture().at(1, 1), kWhite);
+  }
+
+  void secondButtonOffTheDrawingAreaDoesNotReanchor_data() {
+    QTest::addColumn<QPointF>("second");
+    QTest::newRow("right frame line") << QPointF(385, 100);
+    QTest::newRow("bottom frame line") << QPointF(100, 385);
+    QTest::newRow("beyond the canvas") << QPointF(500, 100);
+  }
+  void secondButtonOffTheDrawingAreaDoesNotReanchor() {
+    QFETCH(QPointF, second);
+    Click(w_->control(QStringLiteral("Image14")));  // rectangle
+    Press(canvas_, Cell(5, 5));
+    Move(canvas_, Cell(8, 8), Qt::LeftButton);
+    Press(canvas_, second, Qt::RightButton, Qt::LeftButton);
+    QCOMPARE(ed().StartX, 5);
+    QCOMPARE(ed().StartY, 5);
+    Move(canvas_, Cell(9, 9), Qt::LeftButton | Qt::RightButton);
+    Release(canvas_, Cell(9, 9), Qt::RightButton, Qt::LeftButton);
+    Release(canvas_, Cell(9, 9), Qt::LeftButton);
+    // The outline of (5, 5)..(9, 9); nothing towards column 32.
+    QCOMPARE(ed().picture().at(5, 5), kBlue);  // released with the right button
+    QCOMPARE(ed().picture().at(9, 9), kBlue);
+    QCOMPARE(ed().picture().at(10, 5), kWhite);
+    QCOMPARE(ed().picture().at(31, 5), kWhite);
+  }
+  void secondButtonOnTheDrawingAreaReanchors() {
+    Click(w_->control(QStringLiteral("Image14")));
+    Press(canvas_, Cell(5, 5));
+    Move(canvas_, Cell(8, 8), Qt::LeftButton);
+    Press(canvas_, Cell(2, 2), Qt::RightButton, Qt::LeftButton);
+    QCOMPARE(ed().StartX, 2);
+    QCOMPARE(ed().StartY, 2);
+    Release(canvas_, Cell(2, 2), Qt::RightButton, Qt::LeftButton);
+    Release(canvas_, Cell(2, 2), Qt::LeftButton);
+  }
+
+  void gestureStillFollowsBeyondTheCanvas() {
+    // A press on the drawing area keeps its moves wherever the pointer goes:
+    // the readout shows the cell beyond, the preview keeps its last shape.
+    Click(w_->control(QStringLiteral("Image12")));
+    Press(canvas_, Cell(2, 3));
+    Move(canvas_, Cell(31, 3), Qt::LeftButton);
+    Move(canvas_, At(384, 40), Qt::LeftButton);  // the frame line
+    Move(canvas_, At(420, 40), Qt::LeftButton);
+    QCOMPARE(static_cast<QLabel*>(w_->control(QStringLiteral("LabelPos0")))->text(),
+             QStringLiteral("35"));
+    Release(canvas_, At(420, 40));
+    QCOMPARE(ed().picture().at(31, 3), kRed);
+    QCOMPARE(ed().picture().at(2, 3), kRed);
+  }
+
+  void blockDragRepaintsOnlyWhatMoved() {
+    // A large pasted block: moving it repaints its old and new place on the
+    // canvas only, and the canvas shows it exactly where it stands.
+    Bitmap big(200, 150, kRed);
+    big.set(0, 0, kBlue);
+    clip_->content = big;
+    QTest::keyClick(w_.get(), Qt::Key_V);
+    Press(canvas_, At(20, 20));
+    Move(canvas_, At(20 + 24, 20 + 12), Qt::LeftButton);
+    QCOMPARE(ed().floating.col, 3);
+    QCOMPARE(ed().floating.row, 2);
+    QRegion expected = QRegion(QRect(9, 9, 384 - 9, 384 - 9)) + QRect(33, 21, 384 - 33, 384 - 21);
+    QCOMPARE(canvas_->lastRepaint(), expected & QRegion(0, 0, 384, 384));
+    const QImage s = Shot(canvas_);
+    QCOMPARE(Rgb(s, 36 + 1, 24 + 1), 0x0000FFu);  // the blue first pixel, at (3, 2)
+    QCOMPARE(Rgb(s, 48 + 1, 24 + 1), 0xFF0000u);
+    QCOMPARE(Rgb(s, 20 + 1, 20 + 1), 0xFFFFFFu);  // the canvas where the block was
+    // A move that leaves the block where it is repaints nothing.
+    Move(canvas_, At(20 + 25, 20 + 12), Qt::LeftButton);
+    QVERIFY(canvas_->lastRepaint().isEmpty());
+    Release(canvas_, At(20 + 25, 20 + 12));
+    // New pixels at the same place are repainted: a second paste over it.
+    clip_->content = Bitmap(200, 150, kBlue);
+    QTest::keyClick(w_.get(), Qt::Key_V);  // drops the first block, floats the new one at (1, 1)
+    QVERIFY(ed().IsFloating());
+    QCOMPARE(Rgb(Shot(canvas_), 60 + 1, 60 + 1), 0x0000FFu);
   }
 
   void pressOnFloatingBlockGrabsIt() {

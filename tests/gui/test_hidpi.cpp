@@ -1,7 +1,9 @@
 // At a scale factor of 2 the canvas, its grid and the actual-size view stay
-// sharp: every enlarged pixel becomes a 2×2 block of exactly its colour.
+// sharp: every enlarged pixel becomes a 2×2 block of exactly its colour; and
+// the window, larger than the screen, opens with its top left on it.
 
 #include <QApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -26,6 +28,14 @@ class HiDpiTest : public QObject {
     MainWindow w(QString(), ShellServices{&dlg, &clip, nullptr});
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The screen here is smaller than the window at this scale: the window's
+    // top left corner, and with it the title bar, stays on the screen.
+    const QRect available = w.screen()->availableGeometry();
+    QVERIFY(available.width() < w.width() || available.height() < w.height());
+    QVERIFY2(available.contains(w.frameGeometry().topLeft()),
+             qPrintable(QStringLiteral("window at %1,%2")
+                            .arg(w.frameGeometry().x())
+                            .arg(w.frameGeometry().y())));
     w.editor().primary = 0x000000FF;
     CanvasWidget* canvas = w.canvas();
     Press(canvas, QPointF(12 * 4 + 6, 12 * 7 + 6));

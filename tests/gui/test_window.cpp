@@ -1,6 +1,7 @@
 // The window as a user meets it (offscreen): start-up state, palette and
 // colour choosers, hover highlight, toolbar and tool buttons, keys, paste error.
 
+#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFontInfo>
@@ -69,8 +70,10 @@ class WindowTest : public QObject {
     QCOMPARE(ColourOf("pCol"), 0x00000000u);
     QCOMPARE(ColourOf("pCol2"), 0x00FFFFFFu);
     QCOMPARE(ColourOf("LabelHaikei"), 0x00B16300u);
+    // The desktop folder, or the home folder on a machine without one.
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    QCOMPARE(w_->dialog().FileName, desktop + QStringLiteral("/無題"));
+    const QString folder = QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
+    QCOMPARE(w_->dialog().FileName, folder + QStringLiteral("/無題"));
     QCOMPARE(w_->editor().ToolNo, 0);
     QCOMPARE(C("ShapeImg")->geometry(), QRect(8, 72, 32, 32));
     QCOMPARE(static_cast<QLabel*>(C("LabelPos0"))->text(), QStringLiteral("-"));
@@ -427,6 +430,112 @@ class WindowTest : public QObject {
     QCOMPARE(opener_->opened[0].toLocalFile(),
              QCoreApplication::applicationDirPath() + QStringLiteral("/drumo.htm"));
     QCOMPARE(opener_->opened[1], QUrl(QString::fromUtf8(kHomePageUrl)));
+    QVERIFY(dlg_->messages.empty());
+  }
+
+  void helpAndHomePageThatCannotOpenSayWhereToGo() {
+    // No opener on the desktop: a warning names the manual's file, or the
+    // page's address, titled with the caption.
+    opener_->result = false;
+    Click(C("CommandOption1"));
+    Click(C("CommandOption2"));
+    QCOMPARE(opener_->opened.size(), std::size_t{2});
+    QCOMPARE(dlg_->messages.size(), std::size_t{2});
+    const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/drumo.htm");
+    QCOMPARE(dlg_->messages[0].text,
+             QStringLiteral(
+                 "説明書を開けませんでした。\r\nブラウザで次のファイルを開いてください:\r\n") +
+                 page);
+    QCOMPARE(
+        dlg_->messages[1].text,
+        QStringLiteral(
+            "ホームページを開けませんでした。\r\nブラウザで次のアドレスを開いてください:\r\n") +
+            QString::fromUtf8(kHomePageUrl));
+    for (const RecordedMessage& m : dlg_->messages) {
+      QCOMPARE(m.buttons, MsgButtons::kOk);
+      QCOMPARE(m.icon, MsgIcon::kWarning);
+      QCOMPARE(m.title, QStringLiteral("無題 - Tesmo[purlo softZelvo]"));
+    }
+  }
+
+  void captionNamesThePictureWhileAskingHowToStretch() {
+    QTemporaryDir dir;
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    const QString pic =
+        dir.filePath(QStringLiteral("x\\y.png"));  // a backslash is part of the name
+    QVERIFY(red.save(pic));
+    QStringList captions;
+    dlg_->onMessage = [&](const RecordedMessage& m) {
+      if (m.title == QStringLiteral("画像読込")) captions << w_->windowTitle();
+    };
+    // Through the Open dialog, and dropped on the canvas.
+    dlg_->fileAnswers.push_back(pic);
+    Click(C("CommandOption10"));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(pic)});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(C("Picture1"), &enter);
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(C("Picture1"), &drop);
+    const QString expected = QStringLiteral("x\\y.png - Tesmo[purlo softZelvo]");
+    QCOMPARE(captions, QStringList({expected, expected}));
+    QCOMPARE(w_->windowTitle(), expected);
+  }
+
+  void saveDialogStartsInTheDesktopOrElseTheHomeFolder() {
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString desktop = dir.filePath(QStringLiteral("home/Desktop"));
+    QVERIFY(QDir().mkpath(home));
+    QCOMPARE(SaveDialogStartName(desktop, home, QStringLiteral("無題")),
+             home + QStringLiteral("/無題"));
+    QCOMPARE(SaveDialogStartName(QString(), home, QStringLiteral("無題")),
+             home + QStringLiteral("/無題"));
+    QCOMPARE(SaveDialogStartName(QString(), QString(), QStringLiteral("無題")),
+             QStringLiteral("/無題"));
+    QCOMPARE(SaveDialogStartName(QString(), QStringLiteral("/"), QStringLiteral("無題")),
+             QStringLiteral("/無題"));
+    QCOMPARE(SaveDialogStartName(QStringLiteral("Desktop"), QStringLiteral("rel"),
+                                 QStringLiteral("無題")),
+             QStringLiteral("/無題"));
+    QVERIFY(QDir().mkpath(desktop));
+    QCOMPARE(SaveDialogStartName(desktop, home, QStringLiteral("無題")),
+             desktop + QStringLiteral("/無題"));
+
+    // The window at start-up, in a home without a desktop folder, started
+    // from another working folder.
+    QVERIFY(QDir(desktop).removeRecursively());
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QString oldWorking = QDir::currentPath();
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    QDir::setCurrent(dir.path());
+    Open();
+    const QString proposed = dlg_->FileName;
+    qputenv("HOME", oldHome);
+    if (oldConfig.isEmpty()) {
+      qunsetenv("XDG_CONFIG_HOME");
+    } else {
+      qputenv("XDG_CONFIG_HOME", oldConfig);
+    }
+    QDir::setCurrent(oldWorking);
+    QCOMPARE(proposed, home + QStringLiteral("/無題"));
+  }
+
+  void windowOpensInsideTheAvailableArea_data() {
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("place");
+    QTest::newRow("fits: centred") << QRect(0, 0, 1024, 768) << QPoint(113, 97);
+    QTest::newRow("fits, offset area") << QRect(100, 30, 1000, 700) << QPoint(201, 93);
+    QTest::newRow("too small: top left") << QRect(0, 0, 512, 384) << QPoint(0, 0);
+    QTest::newRow("too small, offset area") << QRect(0, 24, 640, 480) << QPoint(0, 24);
+    QTest::newRow("wide but low") << QRect(0, 0, 1000, 400) << QPoint(101, 0);
+  }
+  void windowOpensInsideTheAvailableArea() {
+    QFETCH(QRect, available);
+    QFETCH(QPoint, place);
+    QCOMPARE(PlaceInside(available, QSize(798, 573)), place);
   }
 
   void keysReachTheCoreWhateverHasFocus() {

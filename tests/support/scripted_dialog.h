@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,8 @@ class ScriptedDialog : public CommonDialog {
   std::deque<int> msgAnswers;
 
   std::vector<RecordedMessage> messages;
+  // Called as each message box comes up (e.g. to look at the window then).
+  std::function<void(const RecordedMessage&)> onMessage;
   int dialogsShown = 0;
   QString lastProposedName;  // FileName when the last file dialog opened
   QString lastFilterShown;   // Filter when the last dialog opened
@@ -35,6 +38,7 @@ class ScriptedDialog : public CommonDialog {
 
   int MsgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title) override {
     messages.push_back({text, buttons, icon, title});
+    if (onMessage) onMessage(messages.back());
     if (msgAnswers.empty()) return buttons == MsgButtons::kOk ? kMsgOk : kMsgYes;
     int a = msgAnswers.front();
     msgAnswers.pop_front();

@@ -48,6 +48,8 @@ TEST(IconWriter, CarriedHeaderRecordsAreTheFixedBytes) {
   EXPECT_TRUE(IconHeaderRecord(104).empty());
 }
 
+// Each case gives the bytes of the mask-only form (every fourth byte 0); the
+// form with alpha differs only in that byte, 255 wherever the mask bit is 0.
 struct EncodeCase {
   const char* name;
   Image32 image;
@@ -140,31 +142,62 @@ std::vector<EncodeCase> EncodeCases() {
   };
 }
 
-std::vector<std::uint8_t> Expected(const EncodeCase& c) {
+std::vector<std::uint8_t> Expected(const EncodeCase& c, IconForm form) {
   std::vector<std::uint8_t> out = kHeader;
   for (int k = 0; k < 1024; ++k) out.insert(out.end(), c.pixelBytes.begin(), c.pixelBytes.end());
   out.insert(out.end(), 128, c.maskByte);
   for (const auto& [offset, bytes] : c.exceptions) {
     std::copy(bytes.begin(), bytes.end(), out.begin() + static_cast<std::ptrdiff_t>(offset));
   }
+  if (form == IconForm::kAlphaAndMask) {
+    for (std::size_t k = 0; k < 1024; ++k) {
+      const bool transparent = (out[kMaskBitsOffset + k / 8] >> (7 - k % 8)) & 1;
+      if (!transparent) out[kIconBitsOffset + 4 * k + 3] = 0xFF;
+    }
+  }
   return out;
 }
 
 TEST(IconWriter, EncodesEachCaseToTheLayout) {
   for (const EncodeCase& c : EncodeCases()) {
-    SCOPED_TRACE(c.name);
-    IconFileImage file;
-    ASSERT_TRUE(BuildIconFile(c.image, c.background, file));
-    const std::vector<std::uint8_t> expected = Expected(c);
-    ASSERT_EQ(expected.size(), file.size());
-    for (std::size_t i = 0; i < file.size(); ++i) {
-      if (file[i] != expected[i]) {
-        ADD_FAILURE() << "byte " << i << ": got 0x" << std::hex << int{file[i]} << ", want 0x"
-                      << int{expected[i]};
-        break;
+    for (IconForm form : {IconForm::kMaskOnly, IconForm::kAlphaAndMask}) {
+      SCOPED_TRACE(testing::Message()
+                   << c.name
+                   << (form == IconForm::kMaskOnly ? " (mask only)" : " (alpha and mask)"));
+      IconFileImage file;
+      ASSERT_TRUE(BuildIconFile(c.image, c.background, form, file));
+      const std::vector<std::uint8_t> expected = Expected(c, form);
+      ASSERT_EQ(expected.size(), file.size());
+      for (std::size_t i = 0; i < file.size(); ++i) {
+        if (file[i] != expected[i]) {
+          ADD_FAILURE() << "byte " << i << ": got 0x" << std::hex << int{file[i]} << ", want 0x"
+                        << int{expected[i]};
+          break;
+        }
       }
     }
   }
+}
+
+TEST(IconWriter, SavedFormCarriesFullAlphaOnOpaquePixelsOnly) {
+  // Written out by hand: white, black and red opaque pixels end in FF, a
+  // transparent pixel stays 00 00 00 00; header and mask are those of the
+  // mask-only form.
+  Image32 img = With(kWhite, {{0, 31, kBlack}, {1, 31, 0x000000FF}, {2, 31, kStartBackground}});
+  IconFileImage saved, link;
+  ASSERT_TRUE(BuildIconFile(img, kStartBackground, IconForm::kAlphaAndMask, saved));
+  ASSERT_TRUE(BuildIconFile(img, kStartBackground, IconForm::kMaskOnly, link));
+  const std::vector<std::uint8_t> firstPixels(saved.begin() + 62, saved.begin() + 62 + 16);
+  EXPECT_EQ(firstPixels,
+            (std::vector<std::uint8_t>{0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00,
+                                       0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(saved[kMaskBitsOffset], 0x20);
+  EXPECT_EQ(link[62 + 3], 0x00);
+  EXPECT_EQ(link[62 + 7], 0x00);
+  EXPECT_EQ(link[62 + 15], 0x00);
+  int differing = 0;
+  for (std::size_t i = 0; i < kIconFileSize; ++i) differing += saved[i] != link[i];
+  EXPECT_EQ(differing, 1023);  // the fourth byte of each opaque pixel, nothing else
 }
 
 TEST(IconWriter, EachEncodingOverwritesThePlanesCompletely) {
@@ -172,10 +205,11 @@ TEST(IconWriter, EachEncodingOverwritesThePlanesCompletely) {
   // pixels opaque with their colour, and nothing of the first encoding stays.
   const Image32 img = With(kWhite, {{0, 31, kStartBackground}});
   IconPlanes planes;
-  EncodeIcon(img, kStartBackground, planes);
+  EncodeIcon(img, kStartBackground, IconForm::kAlphaAndMask, planes);
   EXPECT_EQ(planes.MaskBits[0], 0x80);
   EXPECT_EQ(planes.IconBits[4], 0xFF);
-  EncodeIcon(img, kWhite, planes);
+  EXPECT_EQ(planes.IconBits[7], 0xFF);
+  EncodeIcon(img, kWhite, IconForm::kMaskOnly, planes);
   EXPECT_EQ(planes.IconBits[0], 0xB1);
   EXPECT_EQ(planes.IconBits[1], 0x63);
   EXPECT_EQ(planes.IconBits[2], 0x00);
@@ -206,11 +240,13 @@ std::vector<std::uint8_t> ReadAll(const std::string& path) {
 TEST(IconWriter, WritesExactlyTheEncodedBytes) {
   TempFolder dir;
   const Image32 img = With(kWhite, {{5, 10, 0x000000FF}});
-  std::string error;
-  ASSERT_TRUE(WriteIconFile(dir / "a.ico", img, kStartBackground, &error)) << error;
-  IconFileImage file;
-  ASSERT_TRUE(BuildIconFile(img, kStartBackground, file));
-  EXPECT_EQ(ReadAll(dir / "a.ico"), std::vector<std::uint8_t>(file.begin(), file.end()));
+  for (IconForm form : {IconForm::kMaskOnly, IconForm::kAlphaAndMask}) {
+    std::string error;
+    ASSERT_TRUE(WriteIconFile(dir / "a.ico", img, kStartBackground, form, &error)) << error;
+    IconFileImage file;
+    ASSERT_TRUE(BuildIconFile(img, kStartBackground, form, file));
+    EXPECT_EQ(ReadAll(dir / "a.ico"), std::vector<std::uint8_t>(file.begin(), file.end()));
+  }
 }
 
 // Runs `command` and returns its standard output; false when it fails.
@@ -223,11 +259,10 @@ bool Capture(const std::string& command, std::string& out) {
   return ::pclose(pipe) == 0;
 }
 
-// Pillow reads the colour plane; it takes a 32-bit icon's transparency from
-// the fourth byte of each pixel, which this format leaves 0 (readers that
-// follow Windows fall back to the mask then). So transparency is read from the
-// mask plane with Pillow's own bottom-up 1-bit unpacking, located through the
-// directory entry's size and offset fields.
+// Pillow reads the colour plane and takes a 32-bit icon's transparency from
+// the fourth byte of each pixel, which a saved icon fills; the mask plane is
+// read too, with Pillow's own bottom-up 1-bit unpacking, located through the
+// directory entry's size and offset fields. The two must agree.
 const char* kPillowScript = R"PY(
 import sys, struct
 from PIL import Image
@@ -235,17 +270,17 @@ path = sys.argv[1]
 im = Image.open(path)
 assert im.format == "ICO", im.format
 assert im.size == (32, 32), im.size
-rgb = im.convert("RGB")
+rgba = im.convert("RGBA")
 data = open(path, "rb").read()
 size, offset = struct.unpack_from("<II", data, 14)
 mask = Image.frombuffer("1", (32, 32), data[offset + size - 128:offset + size], "raw", ("1", 4, -1))
 for y in range(32):
     for x in range(32):
-        r, g, b = rgb.getpixel((x, y))
-        print(x, y, r, g, b, 1 if mask.getpixel((x, y)) else 0)
+        r, g, b, a = rgba.getpixel((x, y))
+        print(x, y, r, g, b, a, 1 if mask.getpixel((x, y)) else 0)
 )PY";
 
-TEST(IconWriter, PillowReadsBackPixelsAndTransparency) {
+TEST(IconWriter, PillowReadsBackASavedIconsPixelsAndTransparency) {
   if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/python3";
   std::string probe;
   if (!Capture("/usr/bin/python3 -c 'import PIL' 2>&1", probe)) GTEST_SKIP() << "no Pillow";
@@ -263,19 +298,20 @@ TEST(IconWriter, PillowReadsBackPixelsAndTransparency) {
   img.set(5, 7, kBlack);
   const std::string path = dir / "read back.ico";
   std::string error;
-  ASSERT_TRUE(WriteIconFile(path, img, kStartBackground, &error)) << error;
+  ASSERT_TRUE(WriteIconFile(path, img, kStartBackground, IconForm::kAlphaAndMask, &error)) << error;
   const std::string script = dir / "decode.py";
   std::ofstream(script) << kPillowScript;
 
   std::string out;
   ASSERT_TRUE(Capture("/usr/bin/python3 '" + script + "' '" + path + "'", out)) << out;
   std::istringstream lines(out);
-  int count = 0, x, y, r, g, b, transparent;
-  while (lines >> x >> y >> r >> g >> b >> transparent) {
+  int count = 0, x, y, r, g, b, alpha, transparent;
+  while (lines >> x >> y >> r >> g >> b >> alpha >> transparent) {
     ++count;
     const Colour c = img.at(x, y);
     const bool wantTransparent = c == kStartBackground;
     EXPECT_EQ(transparent, wantTransparent ? 1 : 0) << x << "," << y;
+    EXPECT_EQ(alpha, wantTransparent ? 0 : 255) << x << "," << y;
     // A transparent pixel's colour bytes are all 0.
     EXPECT_EQ(MakeColour(r, g, b), wantTransparent ? kBlack : c) << x << "," << y;
   }

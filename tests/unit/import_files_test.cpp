@@ -7,13 +7,16 @@
 #include <QBuffer>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "files/icon_writer.h"
 #include "files/import_decode.h"
 #include "files/import_fit.h"
 #include "files/picture_import.h"
+#include "files/save_new.h"
 #include "scripted_dialog.h"
 
 namespace tesmo {
@@ -37,8 +40,10 @@ void WriteBytes(const QString& path, const std::vector<std::uint8_t>& bytes) {
 
 // Runs the corpus generator that sits beside this folder of tests.
 bool MakeCorpus(const QString& folder) {
-  std::string here = __FILE__;
-  std::string script = here.substr(0, here.rfind("/unit/")) + "/make_bad_pictures.py";
+  // The tests folder by the path the build gives (__FILE__ may be relative
+  // when the compiler runs through a cache that rewrites paths).
+  const std::string data = TESMO_TEST_DATA_DIR;
+  std::string script = data.substr(0, data.rfind('/')) + "/make_bad_pictures.py";
   std::string cmd = "/usr/bin/python3 '" + script + "' '" + folder.toStdString() + "'";
   return std::system(cmd.c_str()) == 0;
 }
@@ -81,10 +86,24 @@ TEST(ImportCommands, CommandLineJoinsArgumentsAndDropsQuotes) {
 }
 
 TEST(ImportCommands, TitleIsTheNameAfterTheLastSeparator) {
-  EXPECT_EQ(PictureTitle("/a/b/c.png"), "c.png");
-  EXPECT_EQ(PictureTitle("C:\\My Pictures\\a.png"), "a.png");
-  EXPECT_EQ(PictureTitle("a.png"), "a.png");
-  EXPECT_EQ(PictureTitle("/a\\b/c\\d.gif"), "d.gif");
+  // On Linux only "/" separates folders: a backslash is part of a name.
+  struct Case {
+    const char* path;
+    const char* title;
+  } cases[] = {
+      {"/a/b/c.png", "c.png"},
+      {"a.png", "a.png"},
+#ifdef _WIN32
+      {"C:\\My Pictures\\a.png", "a.png"},
+      {"/a\\b/c\\d.gif", "d.gif"},
+#else
+      {"/home/u/x\\y.png", "x\\y.png"},
+      {"/a\\b/c\\d.gif", "c\\d.gif"},
+      {"C:\\My Pictures\\a.png", "C:\\My Pictures\\a.png"},
+#endif
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PictureTitle(QString::fromUtf8(c.path)), QString::fromUtf8(c.title)) << c.path;
 }
 
 TEST(ImportCommands, PathsKeepEveryByte) {
@@ -193,26 +212,60 @@ TEST_F(ImportFiles, NonUtf8NameOpens) {
   // The same name on the command line, as the system hands it over.
   OpenCommandLineFile(s.dialog, s.editor, s.doc,
                       {PathFromLocalBytes(QByteArray::fromStdString(raw))});
-  unlink(raw.c_str());  // QTemporaryDir cannot remove a name it cannot spell
   ASSERT_EQ(s.dialog.messages.size(), 2u);
   EXPECT_EQ(s.dialog.FileName, path);
   EXPECT_EQ(s.editor.picture().at(0, 0), MakeColour(255, 0, 0));
+
+  // Saved under the proposed name plus ".ico": the very bytes of the name, not
+  // U+FFFD in their place; a second save finds the file and asks before
+  // replacing it.
+  const std::string rawIcon = dir_.path().toStdString() + "/\xff\xfe name.ico";
+  for (int round = 0; round < 2; ++round) {
+    s.dialog.messages.clear();
+    s.dialog.fileAnswers = {ProposedSaveName(s.dialog.FileName) + QStringLiteral(".ico")};
+    s.dialog.msgAnswers = {kMsgYes};
+    EXPECT_EQ(SaveIconAs(s.dialog, s.editor, s.doc), SaveOutcome::kSaved) << round;
+    EXPECT_EQ(s.dialog.messages.size(), round == 0 ? 0u : 1u) << round;
+    struct stat st {};
+    ASSERT_EQ(::stat(rawIcon.c_str(), &st), 0) << round;
+    EXPECT_EQ(st.st_size, static_cast<off_t>(kIconFileSize));
+  }
+  EXPECT_EQ(s.doc.DocTitle, PathFromLocalBytes(QByteArray("\xff\xfe name.ico")));
+  EXPECT_EQ(LocalBytesFromPath(s.doc.DocPath), QByteArray::fromStdString(rawIcon));
+  // Nothing else appeared beside the picture and the icon.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path().toStdString()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"\xff\xfe name.ico", "\xff\xfe name.png"}));
+  unlink(rawIcon.c_str());
+  unlink(raw.c_str());  // QTemporaryDir cannot remove a name it cannot spell
 }
 
-TEST_F(ImportFiles, OurOwnIconOpensPixelForPixel) {
-  Image32 art;
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x)
-      art.set(x, y,
-              (x + 2 * y) % 5 == 0 ? kStartBackground : MakeColour(x * 8, y * 8, (x ^ y) * 4));
-  IconFileImage file{};
-  ASSERT_TRUE(BuildIconFile(art, kStartBackground, file));
-  WriteBytes(Path("mine.ico"), {file.begin(), file.end()});
-  for (int answer : {kMsgYes, kMsgNo}) {
-    Session s;
-    s.dialog.msgAnswers.push_back(answer);
-    OpenIfPicture(s.dialog, s.editor, s.doc, Path("mine.ico"));
-    EXPECT_EQ(s.editor.picture(), art) << answer;
+TEST_F(ImportFiles, OurOwnIconOpensPixelForPixelInEitherForm) {
+  // Saved icons carry alpha, link-mode files the mask alone: both open as the
+  // picture that was written, its transparent pixels in the import's back
+  // colour, whatever background colour they were written against.
+  for (Colour background : {kStartBackground, kWhite}) {
+    Image32 art;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x)
+        art.set(x, y, (x + 2 * y) % 5 == 0 ? background : MakeColour(x * 8, y * 8, (x ^ y) * 4));
+    Image32 want = art;
+    for (Colour& c : want.px)
+      if (c == background) c = kImportBackground;
+    for (IconForm form : {IconForm::kAlphaAndMask, IconForm::kMaskOnly}) {
+      IconFileImage file{};
+      ASSERT_TRUE(BuildIconFile(art, background, form, file));
+      WriteBytes(Path("mine.ico"), {file.begin(), file.end()});
+      for (int answer : {kMsgYes, kMsgNo}) {
+        Session s;
+        s.dialog.msgAnswers.push_back(answer);
+        OpenIfPicture(s.dialog, s.editor, s.doc, Path("mine.ico"));
+        EXPECT_EQ(s.editor.picture(), want) << "background " << background << ", form "
+                                            << static_cast<int>(form) << ", answer " << answer;
+      }
+    }
   }
 }
 
@@ -225,7 +278,7 @@ TEST_F(ImportFiles, TransparentGifAndIconAreasStayTransparentWhenSaved) {
   EXPECT_EQ(s.editor.picture().at(0, 0), 0x00B16300u);
   EXPECT_EQ(s.editor.picture().at(31, 0), MakeColour(0, 0, 255));
   IconPlanes planes;
-  EncodeIcon(s.editor.picture(), s.editor.background, planes);
+  EncodeIcon(s.editor.picture(), s.editor.background, IconForm::kAlphaAndMask, planes);
   EXPECT_EQ(planes.MaskBits[0], 0xFF);  // bottom row, columns 0..7: transparent
   EXPECT_EQ(planes.MaskBits[3], 0x00);  // columns 24..31: opaque blue
   // An icon whose image carries alpha: the partly transparent pixel is blended.

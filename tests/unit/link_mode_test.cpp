@@ -88,9 +88,10 @@ class LinkModeTest : public ::testing::Test {
     fs::remove_all(root_.toStdString());
   }
 
+  // The hand-over bytes: the mask-only form, every fourth byte 0.
   Bytes Icon() const {
     IconFileImage file;
-    EXPECT_TRUE(BuildIconFile(editor_.picture(), editor_.background, file));
+    EXPECT_TRUE(BuildIconFile(editor_.picture(), editor_.background, IconForm::kMaskOnly, file));
     return Bytes(file.begin(), file.end());
   }
   std::string Data(const char* name) const { return (dataDir_ + "/" + name).toStdString(); }
@@ -185,6 +186,8 @@ TEST_F(LinkModeTest, WithoutACompanionBothFilesAreWrittenAndTheCloseIsImmediate)
   EXPECT_EQ(Read(Data("tolv.sys")), Icon());
   EXPECT_EQ(Read(Data("vossik.sys")), Icon());
   EXPECT_EQ(Read(Data("tolv.sys")).size(), kIconFileSize);
+  // The white pixel at the bottom left keeps a 0 in its fourth byte, unlike a saved icon.
+  EXPECT_EQ(Read(Data("tolv.sys"))[kIconBitsOffset + 3], 0x00);
   EXPECT_EQ(doc_.DocPath, dataDir_ + "/tolv.sys");
   EXPECT_TRUE(dlg_.messages.empty());
 }
@@ -252,6 +255,26 @@ TEST_F(LinkModeTest, AnUnwritableDataFolderWarnsAndSendsNothing) {
   EXPECT_EQ(dlg_.messages[0].title, "a.ico - Tesmo[purlo softZelvo]");
   EXPECT_EQ(dlg_.messages[0].icon, MsgIcon::kWarning);
   EXPECT_FALSE(fs::exists((missing + "/vossik.sys").toStdString()));
+  const QStringList lines = CompanionLines(2);
+  ASSERT_EQ(lines.size(), 2) << companionOutput_.toStdString();
+  EXPECT_TRUE(lines[1].startsWith("activate ")) << lines[1].toStdString();
+}
+
+TEST_F(LinkModeTest, AFailedCopyWarnsAndSendsNothing) {
+  if (!StartCompanion({})) GTEST_SKIP() << "stand-in companion not available";
+  // A folder where the copy should go: tolv.sys is written, the copy cannot be.
+  fs::create_directory(Data("vossik.sys"));
+  doc_.DocTitle = "a.ico";
+  LinkModeClose(dlg_, editor_, doc_, dataDir_, 7);
+  EXPECT_EQ(Read(Data("tolv.sys")), Icon());
+  EXPECT_TRUE(fs::is_directory(Data("vossik.sys")));
+  ASSERT_EQ(dlg_.messages.size(), 1u);
+  EXPECT_EQ(dlg_.messages[0].text,
+            dataDir_ + "/vossik.sys を保存できませんでした。\r\n" + "Is a directory");
+  EXPECT_EQ(dlg_.messages[0].title, "a.ico - Tesmo[purlo softZelvo]");
+  EXPECT_EQ(dlg_.messages[0].icon, MsgIcon::kWarning);
+  EXPECT_EQ(dlg_.messages[0].buttons, MsgButtons::kOk);
+  // Brought to the front, but never told that the icon is ready.
   const QStringList lines = CompanionLines(2);
   ASSERT_EQ(lines.size(), 2) << companionOutput_.toStdString();
   EXPECT_TRUE(lines[1].startsWith("activate ")) << lines[1].toStdString();

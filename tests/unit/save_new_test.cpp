@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -54,9 +55,10 @@ class SaveTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_.toStdString()); }
 
   QString At(const QString& name) const { return dir_ + QLatin1Char('/') + name; }
+  // A saved icon: the form every reader shows.
   Bytes IconOf(const Editor& e) const {
     IconFileImage file;
-    EXPECT_TRUE(BuildIconFile(e.picture(), e.background, file));
+    EXPECT_TRUE(BuildIconFile(e.picture(), e.background, IconForm::kAlphaAndMask, file));
     return Bytes(file.begin(), file.end());
   }
 
@@ -87,7 +89,7 @@ TEST(ProposedSaveName, DropsAFourCharacterExtension) {
 TEST_F(SaveTest, SavesAndNamesTheDocument) {
   dlg_.FileName = At("cat.png");  // as left by an import
   dlg_.fileAnswers = {At("a.ico")};
-  SaveIconAs(dlg_, editor_, doc_);
+  EXPECT_EQ(SaveIconAs(dlg_, editor_, doc_), SaveOutcome::kSaved);
   EXPECT_EQ(dlg_.lastProposedName, At("cat"));
   EXPECT_EQ(dlg_.lastFilterShown, kIconFilter);
   EXPECT_TRUE(dlg_.CancelError);
@@ -96,6 +98,8 @@ TEST_F(SaveTest, SavesAndNamesTheDocument) {
   EXPECT_EQ(doc_.DocPath, At("a.ico"));
   EXPECT_EQ(doc_.Caption(), "a.ico - Tesmo[purlo softZelvo]");
   EXPECT_EQ(Read(At("a.ico").toStdString()), IconOf(editor_));
+  // The red pixel (3, 4) is opaque with full alpha: k = 27 * 32 + 3.
+  EXPECT_EQ(Read(At("a.ico").toStdString())[kIconBitsOffset + 4 * (27 * 32 + 3) + 3], 0xFF);
 
   // The next save proposes the saved file without its extension.
   dlg_.fileAnswers = {std::nullopt};
@@ -122,7 +126,7 @@ TEST_F(SaveTest, CancelledDialogIsSilentAndChangesOnlyTheProposal) {
   doc_.DocPath = At("before.ico");
   dlg_.FileName = At("x.bmp");
   dlg_.fileAnswers = {std::nullopt};
-  SaveIconAs(dlg_, editor_, doc_);
+  EXPECT_EQ(SaveIconAs(dlg_, editor_, doc_), SaveOutcome::kCancelled);
   EXPECT_EQ(dlg_.dialogsShown, 1);
   EXPECT_TRUE(dlg_.messages.empty());
   EXPECT_EQ(dlg_.FileName, At("x"));
@@ -135,7 +139,7 @@ TEST_F(SaveTest, OverwriteAnsweredNoLeavesEverything) {
   Put(At("old.ico").toStdString(), Junk(5000));
   dlg_.fileAnswers = {At("old.ico")};
   dlg_.msgAnswers = {kMsgNo};
-  SaveIconAs(dlg_, editor_, doc_);
+  EXPECT_EQ(SaveIconAs(dlg_, editor_, doc_), SaveOutcome::kDeclined);
   ASSERT_EQ(dlg_.messages.size(), 1u);
   const test::RecordedMessage& m = dlg_.messages[0];
   EXPECT_EQ(m.text, At("old.ico") + kOverwriteTail);
@@ -177,7 +181,7 @@ TEST_F(SaveTest, AMissingFolderShowsTheReasonAndKeepsTheLastSave) {
   ASSERT_EQ(doc_.DocTitle, "good.ico");
   const QString bad = At("no such folder/a.ico");
   dlg_.fileAnswers = {bad};
-  SaveIconAs(dlg_, editor_, doc_);
+  EXPECT_EQ(SaveIconAs(dlg_, editor_, doc_), SaveOutcome::kFailed);
   ASSERT_EQ(dlg_.messages.size(), 1u);
   ExpectWriteWarning(dlg_.messages[0], bad, "No such file or directory",
                      "good.ico - Tesmo[purlo softZelvo]");
@@ -276,16 +280,41 @@ class NewTest : public SaveTest {
   std::optional<Image32> snapshot_;
 };
 
-TEST_F(NewTest, YesThenCancelledDialogStillClears) {
-  dlg_.msgAnswers = {kMsgYes};
-  dlg_.fileAnswers = {std::nullopt};
-  NewIcon(dlg_, editor_, doc_);
-  ExpectQuestion();
-  EXPECT_EQ(dlg_.messages.size(), 1u);
-  EXPECT_EQ(dlg_.dialogsShown, 1);
-  EXPECT_EQ(editor_.picture(), Image32::Filled(kWhite));
-  EXPECT_EQ(editor_.undoSnapshot(), snapshot_);
-  EXPECT_EQ(doc_.DocTitle, "earlier.ico");
+TEST_F(NewTest, YesWhoseSaveDoesNotHappenKeepsTheWork) {
+  // The user asked to keep the image: a save that is cancelled, declined or
+  // fails leaves the image, the document and the undo snapshot as they were.
+  Put(At("taken.ico").toStdString(), Junk(100));
+  struct Case {
+    const char* name;
+    std::optional<QString> chosen;
+    std::deque<int> answers;  // the New question first, then any overwrite question
+    std::size_t messages;
+  } cases[] = {
+      {"dialog cancelled", std::nullopt, {kMsgYes}, 1},
+      {"overwrite declined", At("taken.ico"), {kMsgYes, kMsgNo}, 2},
+      {"write failed", At("no such folder/a.ico"), {kMsgYes}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedDialog dlg;
+    dlg.FileName = QStringLiteral("/home/user/Desktop/無題");
+    dlg.msgAnswers = c.answers;
+    dlg.fileAnswers = {c.chosen};
+    Document doc;
+    doc.DocTitle = "earlier.ico";
+    doc.DocPath = "/icons/earlier.ico";
+    const Image32 before = editor_.picture();
+    NewIcon(dlg, editor_, doc);
+    ASSERT_GE(dlg.messages.size(), 1u);
+    EXPECT_EQ(dlg.messages[0].text, kNewQuestion);
+    EXPECT_EQ(dlg.messages.size(), c.messages);
+    EXPECT_EQ(dlg.dialogsShown, 1);
+    EXPECT_EQ(editor_.picture(), before);
+    EXPECT_EQ(editor_.undoSnapshot(), snapshot_);
+    EXPECT_EQ(doc.DocTitle, "earlier.ico");
+    EXPECT_EQ(doc.DocPath, "/icons/earlier.ico");
+  }
+  EXPECT_EQ(Read(At("taken.ico").toStdString()), Junk(100));
 }
 
 TEST_F(NewTest, YesSavesTheImageBeforeClearing) {

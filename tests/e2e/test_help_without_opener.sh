@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# On a desktop with no opener at all (no xdg-open, no browser on the PATH),
+# the help button and the home-page button each bring up a message box over
+# the window, titled with the caption, instead of doing nothing (the GUI test
+# checks its text: the manual's file, the page's address). Each box closes
+# with Return and the window goes on working.
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/lib.sh"
+
+# The program started with a PATH that holds nothing to open a page with.
+mkdir -p "$E2E_TMP/empty"
+real_bin="$(readlink -f "$TESMO_BIN")"
+TESMO_BIN="$E2E_TMP/tesmo-no-opener"
+cat >"$TESMO_BIN" <<EOF
+#!/bin/sh
+PATH="$E2E_TMP/empty" exec "$real_bin" "\$@"
+EOF
+chmod +x "$TESMO_BIN"
+unset BROWSER DEFAULT_BROWSER XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
+
+CAPTION="無題 - Tesmo[purlo softZelvo]"
+start_xvfb
+start_tesmo
+find_window "$CAPTION"
+main="$WIN"
+
+# Clicks the toolbar button at client x $1 and waits for the message box: a
+# second visible window with the caption as title, in front of the window's
+# client area. Closes it with Return.
+message_after_click() {
+  click_at "$(($1 + 24))" 40
+  local box="" cand
+  for _ in $(seq 1 100); do
+    for cand in $(xdotool search --onlyvisible --name 'Tesmo\[purlo softZelvo\]$' 2>/dev/null || true); do
+      if [ "$cand" != "$main" ] && [ "$(xdotool getwindowname "$cand")" = "$CAPTION" ]; then
+        box="$cand"
+      fi
+    done
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
+  [ -n "$box" ] || fail "no message box after clicking the button at $1"
+  xdotool windowfocus --sync "$box" >/dev/null 2>&1 || true
+  sleep 0.3
+  screenshot "$E2E_TMP/message-$1.png"
+  # The box stands over the window (a person can read it there).
+  eval "$(LC_ALL=C xwininfo -id "$box" | awk '/Absolute upper-left X/ {print "BOX_X=" $4}
+                                             /Absolute upper-left Y/ {print "BOX_Y=" $4}')"
+  [ "$BOX_X" -ge "$WIN_X" ] && [ "$BOX_Y" -ge "$WIN_Y" ] &&
+    [ "$BOX_X" -lt $((WIN_X + WIN_W)) ] && [ "$BOX_Y" -lt $((WIN_Y + WIN_H)) ] ||
+    fail "the message box stands at ($BOX_X, $BOX_Y), off the window"
+  xdotool key Return
+  for _ in $(seq 1 50); do
+    xdotool search --onlyvisible --name 'Tesmo\[purlo softZelvo\]$' 2>/dev/null | grep -qx "$box" || return 0
+    sleep 0.1
+  done
+  fail "the message box did not close"
+}
+
+message_after_click 744  # help
+message_after_click 696  # home page
+
+# The window still answers: the pen paints.
+click_at $((207 + 5)) $((171 + 5))
+pointer_to 20 400
+shot="$E2E_TMP/after.png"
+screenshot "$shot"
+expect_pixel "$shot" 632 208 000000
+echo "ok"
