@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "files/icon_writer.h"
+#include "platform/file_io.h"
 
 namespace tesmo {
 
@@ -38,6 +39,14 @@ void SaveIconAs(CommonDialog& dlg, const Editor& editor, Document& doc) {
   if (dlg.FileTitle.isEmpty() || dlg.FileName.isEmpty()) return;
 
   const QString fileName = dlg.FileName;
+  // A device, fifo or socket is never replaced by an icon: say so before
+  // asking whether to overwrite it.
+  if (KindOfPath(ToNativePath(fileName)) == PathKind::kSpecial) {
+    dlg.MsgBox(fileName + QStringLiteral(" を保存できませんでした。") + kCrLf +
+                   QStringLiteral("通常のファイルではありません (デバイス、FIFO またはソケット)。"),
+               MsgButtons::kOk, MsgIcon::kWarning, doc.Caption());
+    return;
+  }
   // The existing file is not deleted first: the writer replaces it only once
   // the new icon is completely on disk.
   if (QFileInfo::exists(fileName)) {

@@ -34,6 +34,7 @@ class WindowTest : public QObject {
     opener_ = std::make_unique<RecordingOpener>();
     w_ = std::make_unique<MainWindow>(commandLine,
                                       ShellServices{dlg_.get(), clip_.get(), opener_.get()});
+    w_->OpenCommandLinePicture();
     w_->show();
     QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
   }
