@@ -16,8 +16,9 @@ PACKAGES=(
   # tests
   googletest libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils xclip imagemagick python3-pil
-  # syntax check of the Windows-only sources
-  g++-mingw-w64-x86-64
+  # Windows: every source's syntax check and the cross-built Qt-free tests,
+  # run under wine
+  g++-mingw-w64-x86-64 wine64
   # the short fuzz run: clang's libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
   # the Debian package and its checks, the headless Wayland compositor

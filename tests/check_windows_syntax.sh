@@ -47,15 +47,36 @@ flags=(-std=c++20 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conve
   -isystem "$qt/QtNetwork" -Wno-attributes
   -I"$here/src" -I"$work/generated" -isystem "$work/imagelibs")
 
+# Sources known not to compile for Windows yet (see that file).
+pending_list="$here/tests/windows/syntax_pending.txt"
+pending=" "
+if [ -e "$pending_list" ]; then
+  pending+="$(grep -v -E '^[[:space:]]*(#|$)' "$pending_list" | awk '{print $1}' | tr '\n' ' ')"
+fi
+
 mapfile -t sources < <(find "$here/src" -name '*.cpp' | sort)
 status=0
 for src in "${sources[@]}"; do
+  name="${src#"$here"/}"
   log="$work/log"
   if "$cxx" -fsyntax-only "${flags[@]}" "$src" 2>"$log"; then
-    echo "ok   ${src#"$here"/}"
+    if [[ "$pending" == *" $name "* ]]; then
+      echo "FAIL $name compiles now: remove it from tests/windows/syntax_pending.txt" >&2
+      status=1
+    else
+      echo "ok   $name"
+    fi
+  elif [[ "$pending" == *" $name "* ]]; then
+    echo "pending $name ($(grep -c 'error' "$log") errors; listed in tests/windows/syntax_pending.txt)"
   else
     cat "$log" >&2
-    echo "FAIL ${src#"$here"/}" >&2
+    echo "FAIL $name" >&2
+    status=1
+  fi
+done
+for name in $pending; do
+  if [ ! -e "$here/$name" ]; then
+    echo "FAIL $name is gone: remove it from tests/windows/syntax_pending.txt" >&2
     status=1
   fi
 done

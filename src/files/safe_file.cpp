@@ -2,10 +2,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <random>
-#include <set>
 
 #include "platform/file_io.h"
 
@@ -53,14 +54,20 @@ std::string RandomName() {
   return name;
 }
 
-// True the first time a folder is seen by this process: leftovers are looked
-// for once per folder, so that a batch writing thousands of icons into one
-// folder does not read that folder thousands of times.
-bool FirstSaveInto(const std::string& folder) {
+// Whether this save should look for leftovers in its folder: yes, unless this
+// process already looked there moments ago, so that a batch writing thousands
+// of icons into one folder does not read that folder thousands of times.
+bool TimeToSweep(const std::string& folder) {
+  constexpr auto kInterval = std::chrono::seconds(5);
   static std::mutex mutex;
-  static std::set<std::string> seen;
+  static std::map<std::string, std::chrono::steady_clock::time_point> last;
+  const auto now = std::chrono::steady_clock::now();
   std::lock_guard lock(mutex);
-  return seen.insert(folder).second;
+  auto [it, fresh] = last.emplace(folder, now);
+  if (fresh) return true;
+  if (now - it->second < kInterval) return false;
+  it->second = now;
+  return true;
 }
 
 }  // namespace
@@ -195,7 +202,7 @@ bool ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> 
       break;
   }
   const std::wstring folder = FolderOf(target);
-  if (FirstSaveInto(Utf8FromWide(folder))) RemoveLeftoverTemporaries(folder);
+  if (TimeToSweep(Utf8FromWide(folder))) RemoveLeftoverTemporaries(folder);
 
   // Opened exclusively for writing: a leftover sweep of another process
   // cannot take it while it is written.
@@ -499,7 +506,7 @@ bool ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> 
   if (!CheckTarget(target, old, exists, err, refusal))
     return refusal ? Refuse(error, refusal) : Fail(error, err);
 
-  if (FirstSaveInto(folder)) RemoveLeftoverTemporaries(folder);
+  if (TimeToSweep(folder)) RemoveLeftoverTemporaries(folder);
 
   Temporary temp;
   bool filled = false;

@@ -9,8 +9,9 @@
 // (O_TMPFILE), so a process killed while writing leaves nothing behind. Where
 // that is not available, and for the instant between naming and renaming, a
 // killed save can leave a ".tesmo-XXXXXXXXXXXX" file; the next save into that
-// folder (the first one of each process) removes such leftovers, never a
-// temporary another save is still writing (each writer holds a lock on its own).
+// folder removes such leftovers (a process looks at one folder at most every
+// few seconds), never a temporary another save is still writing (each writer
+// holds a lock on its own; on Windows it is open and young).
 //
 // On Windows the old file's security, attributes and creation time pass to the
 // new one (ReplaceFileW); paths have no MAX_PATH limit.
