@@ -5,6 +5,7 @@
 #include <chrono>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 
@@ -331,9 +332,12 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 void RemoveLeftoverTemporaries(const std::string& folder) {
   FileHandle dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dirFd) return;
-  DIR* dir = ::fdopendir(::fcntl(dirFd.get(), F_DUPFD_CLOEXEC, 0));
-  if (dir == nullptr) return;
-  while (const dirent* entry = ::readdir(dir)) {
+  FileHandle listed = Duplicate(dirFd);
+  if (!listed) return;
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listed.get()), ::closedir);
+  if (!dir) return;
+  listed.release();  // the DIR owns it now
+  while (const dirent* entry = ::readdir(dir.get())) {
     const std::string name = entry->d_name;
     if (!safe_file_detail::IsTemporaryName(name)) continue;
     FileHandle fd(
@@ -345,7 +349,6 @@ void RemoveLeftoverTemporaries(const std::string& folder) {
         SameFile(opened, named))
       ::unlinkat(dirFd.get(), name.c_str(), 0);
   }
-  ::closedir(dir);
 }
 
 struct Temporary {
