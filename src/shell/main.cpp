@@ -87,6 +87,11 @@ int main(int argc, char** argv) {
         "  --version show the version\n");
     return 0;
   }
+#ifndef _WIN32
+  // First of all, so that a SIGTERM at any moment of the start-up waits for
+  // the window and then closes it the ordinary way.
+  const bool terminateHandled = InstallTerminateHandlers();
+#endif
   QApplication app(argc, argv);
 
   // Tesmo's own texts are always Japanese; Qt's standard texts (dialog
@@ -105,7 +110,6 @@ int main(int argc, char** argv) {
   args = QCoreApplication::arguments().mid(1);
 #else
   for (int i = 1; i < argc; ++i) args << tesmo::PathFromLocalBytes(QByteArray(argv[i]));
-  const bool terminateHandled = InstallTerminateHandlers();
 #endif
   const QString commandLine = tesmo::CommandLineText(args);
   tesmo::MainWindow window(commandLine);

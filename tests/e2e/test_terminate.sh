@@ -65,16 +65,17 @@ kill -TERM "$TESMO_PID"
 wait_exit
 [ "$STATUS" -eq 0 ] || fail "tesmo exited with $STATUS after SIGTERM during the question"
 
-# 3. SIGTERM as soon as a link-mode editor runs, perhaps before its window is
-#    shown: the icon is still handed over.
-start_tesmo rapo
+# 3. SIGTERM as soon as a link-mode editor has begun to build its window (it
+#    makes its data folder first thing), before the window is shown: the icon
+#    is still handed over.
 data_dir="$XDG_DATA_HOME/$(basename "$(dirname "$TESMO_BIN")")"
-rm -f "$data_dir/tolv.sys" "$data_dir/vossik.sys"
-for _ in $(seq 1 100); do
+rm -rf "$data_dir"
+start_tesmo rapo
+for _ in $(seq 1 600); do
   [ -d "$data_dir" ] && break
-  sleep 0.05
+  sleep 0.01
 done
-sleep 0.3
+[ -d "$data_dir" ] || fail "tesmo rapo made no data folder"
 kill -TERM "$TESMO_PID"
 wait_exit
 [ "$STATUS" -eq 0 ] || fail "tesmo rapo exited with $STATUS after SIGTERM"
