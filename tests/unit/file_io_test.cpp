@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -305,8 +306,14 @@ TEST(FileIo, ProgramArgumentsLeaveOutTheProgramItself) {
   ASSERT_NE(wide, nullptr);
   const std::vector<std::string> args = ProgramArguments(0, nullptr);
   ASSERT_EQ(args.size(), static_cast<std::size_t>(count - 1));
-  for (int i = 1; i < count; ++i) EXPECT_EQ(args[i - 1], Utf8FromWide(wide[i]));
   LocalFree(wide);
+  // The wine runner passes one argument beyond ASCII, with a space in it:
+  // it must arrive as one UTF-8 string ("写真 ü.png").
+  const std::string probe = "tesmo-probe:";
+  auto given = std::find_if(args.begin(), args.end(),
+                            [&](const std::string& a) { return a.rfind(probe, 0) == 0; });
+  if (given == args.end()) GTEST_SKIP() << "started without the probe argument";
+  EXPECT_EQ(given->substr(probe.size()), "\xE5\x86\x99\xE7\x9C\x9F \xC3\xBC.png");
 #endif
 }
 

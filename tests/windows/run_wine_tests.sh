@@ -9,7 +9,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 step="$1"
-dir="$2"
+mkdir -p "$2"
+dir="$(cd "$2" && pwd)"
 
 if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
   echo "run_wine_tests: MinGW-w64 (g++-mingw-w64-x86-64) not installed; skipped" >&2
@@ -54,6 +55,10 @@ case "$step" in
     [ -e "$exe" ] || { echo "run_wine_tests: $exe not built" >&2; exit 1; }
     shift 3
     cd "$dir"
+    # Arguments reach the program through wine in the Unix locale's encoding.
+    export LC_ALL=C.UTF-8
+    # The file tests check that an argument beyond ASCII arrives whole.
+    [ "$(basename "$exe")" = files_tests.exe ] && set -- "$@" "tesmo-probe:写真 ü.png"
     "$wine" "$exe" "$@"
     ;;
   *)
