@@ -140,8 +140,7 @@ std::string ConvertJob(const Job& job, const Options& options) {
     // A device, fifo or socket is never replaced, --force or not: as root,
     // "-o /dev/stdout" would otherwise replace the system's own node.
     if (kind == PathKind::kSpecial)
-      return kProgram + job.picture + ": cannot write " + job.output + ": " +
-             kNotRegularFileReason;
+      return kProgram + job.picture + ": cannot write " + job.output + ": " + kNotRegularFileReason;
     if (!options.force)
       return kProgram + job.picture + ": " + job.output +
              " already exists (use --force to replace it)";

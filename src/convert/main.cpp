@@ -39,8 +39,7 @@ int Run(int argc, char** argv) {
     return kExitAllConverted;
   }
   const bool bar = tesmo::ErrorStreamIsTerminal() && options.pictures.size() > kBarAfter;
-  Reporter reporter(stderr, static_cast<int>(options.pictures.size()), bar,
-                    tesmo::TerminalWidth());
+  Reporter reporter(stderr, static_cast<int>(options.pictures.size()), bar, tesmo::TerminalWidth());
   return RunConversion(options, reporter);
 }
 

@@ -260,8 +260,8 @@ bool ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> 
                                        FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
       if (kept != 0) SetFileAttributesW(temp.c_str(), kept | FILE_ATTRIBUTE_ARCHIVE);
     }
-    replaced = ReplaceFileW(target.c_str(), temp.c_str(), nullptr,
-                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
+    replaced = ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                            nullptr, nullptr) != FALSE;
     code = replaced ? 0 : GetLastError();
     if (!replaced && code == ERROR_FILE_NOT_FOUND) {
       // The target vanished meanwhile: it is a new file after all.
@@ -342,7 +342,8 @@ void RemoveLeftoverTemporaries(const std::string& folder) {
     if (!safe_file_detail::IsTemporaryName(name)) continue;
     FileHandle fd(
         ::openat(dirFd.get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat opened {}, named {};
+    struct stat opened {};
+    struct stat named {};
     if (!fd || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // still being written
     if (::fstatat(dirFd.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -369,7 +370,8 @@ bool CreateNamedTemporary(const std::string& folder, Temporary& temp, int& err) 
     }
     // A sweep of another process may have taken the file between its creation
     // and the lock, and removed it: then start again with another name.
-    struct stat opened {}, named {};
+    struct stat opened {};
+    struct stat named {};
     if (::flock(fd.get(), LOCK_EX) == 0 && ::fstat(fd.get(), &opened) == 0 &&
         (::lstat(path.c_str(), &named) != 0 || !SameFile(opened, named)))
       continue;
@@ -472,7 +474,7 @@ void SyncFolder(const std::string& folder) {
 }
 
 // What stands at `target` now: false (with `err` or a refusal) when it may not
-// be replaced by a regular file. `old` is set for an existing regular file.
+// be replaced by a regular file. `st` and `exists` describe what is there.
 bool CheckTarget(const std::string& target, struct stat& st, bool& exists, int& err,
                  const char*& refusal) {
   exists = false;

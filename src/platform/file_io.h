@@ -44,9 +44,15 @@ class FileHandle {
     return -1;
 #endif
   }
-  bool valid() const { return file_ != Invalid(); }
-  explicit operator bool() const { return valid(); }
-  NativeFile get() const { return file_; }
+  bool valid() const {
+    return file_ != Invalid();
+  }
+  explicit operator bool() const {
+    return valid();
+  }
+  NativeFile get() const {
+    return file_;
+  }
   // Gives up ownership without closing.
   NativeFile release() {
     NativeFile file = file_;

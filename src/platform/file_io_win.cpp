@@ -65,8 +65,8 @@ std::wstring WidePath(const std::string& utf8) {
 
 std::string Utf8FromWide(const std::wstring& wide) {
   if (wide.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                    nullptr, 0, nullptr, nullptr);
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                    0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(std::max(n, 0)), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
                       nullptr, nullptr);
@@ -93,7 +93,8 @@ bool IdentityOf(const FileHandle& file, FileIdentity& identity) {
 OpenedFile OpenRegularFile(const std::string& path, std::int64_t maxBytes) {
   OpenedFile opened;
   const std::wstring wide = WidePath(path);
-  const DWORD attributes = wide.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.c_str());
+  const DWORD attributes =
+      wide.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     opened.error = OpenError::kDirectory;
     opened.systemError = ERROR_DIRECTORY;
@@ -107,9 +108,9 @@ OpenedFile OpenRegularFile(const std::string& path, std::int64_t maxBytes) {
   if (!handle) {
     const DWORD code = wide.empty() ? ERROR_FILE_NOT_FOUND : GetLastError();
     opened.systemError = static_cast<int>(code);
-    opened.error = IsMissing(code)                  ? OpenError::kMissing
-                   : code == ERROR_ACCESS_DENIED    ? OpenError::kDenied
-                                                    : OpenError::kOther;
+    opened.error = IsMissing(code)               ? OpenError::kMissing
+                   : code == ERROR_ACCESS_DENIED ? OpenError::kDenied
+                                                 : OpenError::kOther;
     return opened;
   }
   // A pipe, console or device is no picture file.

@@ -299,13 +299,14 @@ TEST_F(ConvertFixture, AWorkerThatCannotStartLeavesItsShareToTheOthers) {
   ASSERT_GE(o.pictures.size(), 4u);
   int started = 0;
   const StartWorker failAfterOne = [&](std::function<void()> work) {
-    if (++started > 1) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    if (++started > 1)
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     return std::thread(std::move(work));
   };
   int status = -1;
-  const std::string err = Capture(
-      [&](Reporter& r) { status = RunJobs(PlanJobs(o), o, r, failAfterOne); },
-      static_cast<int>(o.pictures.size()));
+  const std::string err =
+      Capture([&](Reporter& r) { status = RunJobs(PlanJobs(o), o, r, failAfterOne); },
+              static_cast<int>(o.pictures.size()));
   EXPECT_EQ(status, kExitAllConverted);
   EXPECT_NE(err.find("tesmo-convert: could start only 2 of 4 workers ("), std::string::npos) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;

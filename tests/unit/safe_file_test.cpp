@@ -287,8 +287,7 @@ TEST_F(SafeFileTest, SpecialFilesAreNeverReplaced) {
 // times over. The target always holds one complete version; a leftover of a
 // kill is gone after the next save into the folder (with unnamed temporaries
 // there is rarely any to begin with).
-std::string KillDuringSaves(const std::string& dir, bool namedOnly, int kills,
-                            int& leftoversSeen) {
+std::string KillDuringSaves(const std::string& dir, bool namedOnly, int kills, int& leftoversSeen) {
   const std::string target = dir + "/a.ico";
   const Bytes a = Pattern(4286, 1), b = Pattern(4286, 2);
   // The first version is written by another process: this one's first save
@@ -363,7 +362,8 @@ TEST_F(SafeFileTest, TheNamedWayKeepsTheSamePromises) {
     if (!ReplaceFileContents(folder + "/old.ico", Pattern(10, 1), &error)) return error;
     ::chmod((folder + "/old.ico").c_str(), 0600);
     if (!ReplaceFileContents(folder + "/old.ico", Pattern(4286, 2), &error)) return error;
-    struct stat fresh {}, old {};
+    struct stat fresh {};
+    struct stat old {};
     ::stat((folder + "/new.ico").c_str(), &fresh);
     ::stat((folder + "/old.ico").c_str(), &old);
     char text[64];

@@ -51,9 +51,9 @@ class CompanionWinTest : public ::testing::Test {
     type.lpszClassName = L"TesmoTestCompanion";
     RegisterClassW(&type);  // already there after the first test: that is fine
     // Never shown: FindWindowA finds hidden top-level windows as well.
-    companion_ = CreateWindowExW(0, L"TesmoTestCompanion", L"Kelvane[purlo softZelvo]",
-                                 WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                                 type.hInstance, nullptr);
+    companion_ =
+        CreateWindowExW(0, L"TesmoTestCompanion", L"Kelvane[purlo softZelvo]", WS_OVERLAPPEDWINDOW,
+                        0, 0, 100, 100, nullptr, nullptr, type.hInstance, nullptr);
     ASSERT_NE(companion_, nullptr) << "no window could be made (wine needs its null "
                                       "graphics driver when there is no display)";
     editor_ = CreateWindowExW(0, L"TesmoTestCompanion", L"editor", WS_OVERLAPPEDWINDOW, 0, 0, 100,

@@ -69,8 +69,8 @@ class SafeReplaceWinTest : public ::testing::Test {
   std::string At(const std::string& name) const { return dir_ + "\\" + name; }
 
   static void MakeAnHourOld(const std::string& path) {
-    HANDLE h = CreateFileW(WidePath(path).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(WidePath(path).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
