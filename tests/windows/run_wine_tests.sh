@@ -28,6 +28,9 @@ fi
 # Wine's own chatter off, its prefix inside the build folder, and no display:
 # windows are made with wine's null graphics driver.
 export WINEDEBUG=-all
+# No .NET or HTML engine in the prefix: nothing here needs them, and asking for
+# them would slow the first start.
+export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX="$dir/wineprefix"
 unset DISPLAY WAYLAND_DISPLAY
 
