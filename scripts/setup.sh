@@ -22,7 +22,8 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils xclip imagemagick python3-pil
   # bench/startup.sh: its stopwatch (bench/first_frame) and a session bus
   libx11-dev libxdamage-dev dbus-daemon
-  # syntax check of the Windows-only sources
+  # Windows: every source's syntax check and the cross-built Qt-free tests,
+  # run under wine
   g++-mingw-w64-x86-64
   # saved icons checked with the desktops' readers and with Windows' own icon
   # loader (a cross-built program run under wine)

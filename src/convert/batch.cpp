@@ -1,21 +1,19 @@
 #include "convert/batch.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "editor/transform.h"
 #include "files/icon_writer.h"
 #include "files/import_decode.h"
+#include "files/safe_file.h"
+#include "platform/file_io.h"
 
 namespace tesmo::convert {
 
@@ -35,17 +33,29 @@ bool EndsWithPngIgnoringCase(const std::string& path) {
 
 // Why a picture file could not be read, in words: the reader only says no.
 std::string WhyUnreadable(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return "no such file";
-    return std::strerror(errno);
+  const OpenedFile opened = OpenRegularFile(path, kMaxPictureFileBytes);
+  switch (opened.error) {
+    case OpenError::kMissing:
+      return "no such file";
+    case OpenError::kDirectory:
+      return "is a folder, not a picture";
+    case OpenError::kNotRegular:
+      return "is not a regular file";
+    case OpenError::kTooLarge:
+      return "is larger than " + std::to_string(kMaxPictureFileBytes >> 20) + " MiB";
+    case OpenError::kDenied:
+    case OpenError::kOther:
+      if (opened.systemError != 0) return DescribeSystemError(opened.systemError);
+      break;
+    case OpenError::kNone:
+      break;
   }
-  if (S_ISDIR(st.st_mode)) return "is a folder, not a picture";
-  if (!S_ISREG(st.st_mode)) return "is not a regular file";
-  if (st.st_size > kMaxPictureFileBytes)
-    return "is larger than " + std::to_string(kMaxPictureFileBytes >> 20) + " MiB";
-  if (::access(path.c_str(), R_OK) != 0) return std::strerror(errno);
   return "cannot be read";
+}
+
+// Starts a worker on a thread of its own.
+std::thread StartThread(std::function<void()> work) {
+  return std::thread(std::move(work));
 }
 
 }  // namespace
@@ -124,8 +134,13 @@ std::string ConvertJob(const Job& job, const Options& options) {
   std::error_code ec;
   fs::file_status st = fs::symlink_status(job.output, ec);
   if (!ec && fs::exists(st)) {
-    if (fs::is_directory(fs::status(job.output, ec)))
+    const PathKind kind = KindOfPath(job.output);
+    if (kind == PathKind::kDirectory)
       return kProgram + job.picture + ": cannot write " + job.output + ": it is a folder";
+    // A device, fifo or socket is never replaced, --force or not: as root,
+    // "-o /dev/stdout" would otherwise replace the system's own node.
+    if (kind == PathKind::kSpecial)
+      return kProgram + job.picture + ": cannot write " + job.output + ": " + kNotRegularFileReason;
     if (!options.force)
       return kProgram + job.picture + ": " + job.output +
              " already exists (use --force to replace it)";
@@ -147,18 +162,43 @@ std::string ConvertJob(const Job& job, const Options& options) {
 }
 
 int RunJobs(const std::vector<Job>& jobs, const Options& options, Reporter& reporter) {
+  return RunJobs(jobs, options, reporter, StartThread);
+}
+
+int RunJobs(const std::vector<Job>& jobs, const Options& options, Reporter& reporter,
+            const StartWorker& start) {
   std::atomic<std::size_t> next{0};
   std::atomic<bool> anyFailed{false};
-  auto work = [&] {
+  // Nothing may leave a worker: an exception there would end the whole
+  // process. Whatever one picture throws is that picture's failure.
+  auto report = [&](const std::string& message) noexcept {
+    anyFailed = true;
+    try {
+      reporter.Line(message);
+    } catch (...) {
+      // Not even the message could be made: the exit status still tells.
+    }
+  };
+  auto work = [&]() noexcept {
     for (std::size_t i = next++; i < jobs.size(); i = next++) {
-      std::string message = ConvertJob(jobs[i], options);
-      if (!message.empty()) {
-        anyFailed = true;
-        reporter.Line(message);
-      } else if (options.verbose) {
-        reporter.Line(jobs[i].picture + " -> " + jobs[i].output, stdout);
+      try {
+        std::string message = ConvertJob(jobs[i], options);
+        if (!message.empty()) {
+          report(message);
+        } else if (options.verbose) {
+          reporter.Line(jobs[i].picture + " -> " + jobs[i].output, stdout);
+        }
+      } catch (const std::bad_alloc&) {
+        report(kProgram + jobs[i].picture + ": not enough memory to convert it");
+      } catch (const std::exception& e) {
+        report(kProgram + jobs[i].picture + ": " + e.what());
+      } catch (...) {
+        report(kProgram + jobs[i].picture + ": failed");
       }
-      reporter.Step();
+      try {
+        reporter.Step();
+      } catch (...) {
+      }
     }
   };
   int threads = options.jobs > 0
@@ -166,9 +206,28 @@ int RunJobs(const std::vector<Job>& jobs, const Options& options, Reporter& repo
                     : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), jobs.size()));
   std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+  // A thread that cannot be started leaves its share to the others (this one
+  // always works): every picture is still converted, just with fewer at once.
+  std::string notStarted;
+  for (int t = 1; t < threads; ++t) {
+    try {
+      pool.push_back(start(work));
+    } catch (const std::exception& e) {
+      notStarted = e.what();
+      break;
+    }
+  }
+  if (!notStarted.empty()) {
+    try {
+      reporter.Line(std::string(kProgram) + "could start only " + std::to_string(pool.size() + 1) +
+                    " of " + std::to_string(threads) + " workers (" + notStarted +
+                    "); converting with those");
+    } catch (...) {
+    }
+  }
   work();
-  for (auto& t : pool) t.join();
+  for (auto& t : pool)
+    if (t.joinable()) t.join();
   reporter.Finish();
   return anyFailed ? kExitSomeFailed : kExitAllConverted;
 }

@@ -3,7 +3,9 @@
 // fitting and writing the editor uses for Open and Save, once per picture,
 // several pictures at a time.
 
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "convert/options.h"
@@ -43,7 +45,14 @@ std::string ConvertJob(const Job& job, const Options& options);
 
 // Runs every job on up to `options.jobs` threads (one per core when 0),
 // reporting failures as they happen. Returns the exit status (0 or 1).
+// A job's failure, whatever it throws, is reported as that picture's; a
+// worker thread that cannot be started leaves its share to the others.
 int RunJobs(const std::vector<Job>& jobs, const Options& options, Reporter& reporter);
+
+// The same with the way worker threads are started (tests make it fail).
+using StartWorker = std::function<std::thread(std::function<void()>)>;
+int RunJobs(const std::vector<Job>& jobs, const Options& options, Reporter& reporter,
+            const StartWorker& start);
 
 // The whole program after parsing: the -d folder is made when missing, the
 // jobs are planned and run. Returns the exit status.

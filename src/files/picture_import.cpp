@@ -1,13 +1,12 @@
 #include "files/picture_import.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <exception>
 #include <new>
 #include <vector>
 
 #include "files/import_decode.h"
+#include "platform/file_io.h"
 
 namespace tesmo {
 
@@ -122,8 +121,8 @@ QByteArray FirstUri(const QByteArray& uriList) {
 
 bool PictureFileExists(const QString& path) {
   if (path.isEmpty()) return false;
-  struct stat st {};
-  return ::stat(LocalBytesFromPath(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+  const PathKind kind = KindOfPath(LocalBytesFromPath(path).toStdString());
+  return kind == PathKind::kRegular || kind == PathKind::kSpecial;
 }
 
 bool HasAcceptedExtension(const QString& path) {

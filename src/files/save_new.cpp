@@ -2,12 +2,9 @@
 
 #include <QFileInfo>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
-
 #include "files/icon_writer.h"
 #include "files/picture_import.h"
+#include "platform/file_io.h"
 
 namespace tesmo {
 
@@ -16,12 +13,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 // Anything at `path` that a save would replace (or fail to replace: a folder).
 bool SomethingExistsAt(const QString& path) {
-#ifdef _WIN32
-  return QFileInfo::exists(path);
-#else
-  struct stat st {};
-  return ::stat(ToNativePath(path).c_str(), &st) == 0;
-#endif
+  return KindOfPath(ToNativePath(path)) != PathKind::kMissing;
 }
 }  // namespace
 
@@ -54,6 +46,14 @@ SaveOutcome SaveIconAs(CommonDialog& dlg, const Editor& editor, Document& doc) {
   if (dlg.FileTitle.isEmpty() || dlg.FileName.isEmpty()) return SaveOutcome::kCancelled;
 
   const QString fileName = dlg.FileName;
+  // A device, fifo or socket is never replaced by an icon: say so before
+  // asking whether to overwrite it.
+  if (KindOfPath(ToNativePath(fileName)) == PathKind::kSpecial) {
+    dlg.MsgBox(fileName + QStringLiteral(" を保存できませんでした。") + kCrLf +
+                   QStringLiteral("通常のファイルではありません (デバイス、FIFO またはソケット)。"),
+               MsgButtons::kOk, MsgIcon::kWarning, doc.Caption());
+    return SaveOutcome::kFailed;
+  }
   // The existing file is not deleted first: the writer replaces it only once
   // the new icon is completely on disk.
   if (SomethingExistsAt(fileName)) {

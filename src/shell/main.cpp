@@ -4,14 +4,18 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStringList>
+#include <QTimer>
 #include <QTranslator>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
 #endif
 
@@ -22,29 +26,41 @@
 #ifndef _WIN32
 namespace {
 
+// Written by the signal handler, read by the event loop. Close-on-exec: the
+// programs the editor starts (the help page's viewer) must not inherit it.
 int g_termPipe[2] = {-1, -1};
 
 void OnTerminate(int) {
+  // A handler may interrupt code that is about to look at errno.
+  const int saved = errno;
   const char byte = 1;
   [[maybe_unused]] const auto n = ::write(g_termPipe[1], &byte, 1);
+  errno = saved;
 }
 
 // A logout or `kill` asks the window to close the ordinary way, so the close
-// handling (the link mode's hand-over among it) still runs.
-void CloseOnTerminate(QWidget& window) {
-  if (::pipe(g_termPipe) != 0) return;
-  auto* notifier = new QSocketNotifier(g_termPipe[0], QSocketNotifier::Read, &window);
-  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
-    char byte;
-    [[maybe_unused]] const auto n = ::read(g_termPipe[0], &byte, 1);
-    window.close();
-  });
+// handling (the link mode's hand-over among it) still runs. The handlers are
+// installed before the window is built; a signal that comes earlier than the
+// window waits in the pipe until ConnectTerminate.
+bool InstallTerminateHandlers() {
+  if (::pipe2(g_termPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
   struct sigaction sa {};
   sa.sa_handler = OnTerminate;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
+  return true;
+}
+
+void ConnectTerminate(QWidget& window, const std::function<void()>& onTerminate) {
+  auto* notifier = new QSocketNotifier(g_termPipe[0], QSocketNotifier::Read, &window);
+  QObject::connect(notifier, &QSocketNotifier::activated, &window, [onTerminate] {
+    char bytes[16];
+    while (::read(g_termPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    onTerminate();
+  });
 }
 
 }  // namespace
@@ -69,6 +85,11 @@ int main(int argc, char** argv) {
         "  --version show the version\n");
     return 0;
   }
+#ifndef _WIN32
+  // First of all, so that a SIGTERM at any moment of the start-up waits for
+  // the window and then closes it the ordinary way.
+  const bool terminateHandled = InstallTerminateHandlers();
+#endif
   QApplication app(argc, argv);
 
   // Tesmo's own texts are always Japanese; Qt's standard texts (dialog
@@ -80,14 +101,40 @@ int main(int argc, char** argv) {
   }
 
   // The arguments exactly as the system gave them: a file name that is not
-  // valid UTF-8 must still name its file.
+  // valid UTF-8 must still name its file. Windows gives them as wide
+  // characters, which Qt keeps.
   QStringList args;
+#ifdef _WIN32
+  args = QCoreApplication::arguments().mid(1);
+#else
   for (int i = 1; i < argc; ++i) args << tesmo::PathFromLocalBytes(QByteArray(argv[i]));
+#endif
   const QString commandLine = tesmo::CommandLineText(args);
   tesmo::MainWindow window(commandLine);
+  bool closing = false;
+  bool shown = false;
 #ifndef _WIN32
-  CloseOnTerminate(window);
+  // The close handling runs for a window not shown yet too; such a window is
+  // never shown afterwards.
+  if (terminateHandled) {
+    ConnectTerminate(window, [&] {
+      closing = true;
+      window.close();
+      if (!shown) QCoreApplication::quit();
+    });
+  }
 #endif
-  window.show();
+  // The import of a picture named on the command line runs in the event loop,
+  // not inside the window's construction, and its question still comes before
+  // the window is first shown.
+  QTimer::singleShot(0, &window, [&] {
+    if (!closing) window.OpenCommandLinePicture();
+    if (closing) {
+      QCoreApplication::quit();
+      return;
+    }
+    shown = true;
+    window.show();
+  });
   return app.exec();
 }

@@ -323,13 +323,16 @@ void MainWindow::StartUp() {
   // 11. The pen; the marker already frames its button.
   editor_.ToolNo = kToolPen;
   RefreshViews();
-  // 12. The command line.
-  if (commandLine_.isEmpty()) return;
+  // 12. The command line: the link mode's notice here; a picture is opened by
+  //     OpenCommandLinePicture once the event loop runs.
   if (IsLinkMode(commandLine_)) {
     labelLnk_->setText(kLinkNotice);
     labelLnk_->show();
-    return;
   }
+}
+
+void MainWindow::OpenCommandLinePicture() {
+  if (commandLine_.isEmpty() || IsLinkMode(commandLine_)) return;
   // Anything else names a picture: quotes removed, opened if it qualifies.
   OpenIfPicture(*dialog_, editor_, doc_, RemoveQuotes(commandLine_));
   RefreshViews();

@@ -64,9 +64,14 @@ struct ShellServices {
 
 class MainWindow : public QWidget, public EditorHost {
  public:
-  // Lays the window out and runs the start-up with the given command-line text.
+  // Lays the window out and runs the start-up with the given command-line text,
+  // all but the import of a picture it names (see OpenCommandLinePicture).
   explicit MainWindow(const QString& commandLineText, const ShellServices& services = {});
   ~MainWindow() override;
+  // The last step of the start-up: a command line that is neither empty nor
+  // the link-mode keyword names a picture to import, with its question. Run
+  // from the event loop, before the window is first shown.
+  void OpenCommandLinePicture();
 
   Editor& editor() { return editor_; }
   Document& document() { return doc_; }

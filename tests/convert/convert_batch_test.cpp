@@ -16,6 +16,8 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "convert/batch.h"
@@ -285,6 +287,41 @@ TEST_F(ConvertFixture, PlacesThatCannotBeWrittenFailEveryPictureWithTheReason) {
   err = Capture([&](Reporter& r) { status = RunConversion(o, r); }, 1);
   EXPECT_EQ(status, kExitSomeFailed);
   EXPECT_NE(err.find("cannot make the folder /proc/self/icons"), std::string::npos) << err;
+}
+
+// Workers that cannot be started leave their pictures to the others; the
+// failure is said once, and nothing reaches std::terminate.
+TEST_F(ConvertFixture, AWorkerThatCannotStartLeavesItsShareToTheOthers) {
+  Options o;
+  o.folder = work_.string();
+  o.jobs = 4;
+  for (const fs::path& p : Files("good")) o.pictures.push_back(p.string());
+  ASSERT_GE(o.pictures.size(), 4u);
+  int started = 0;
+  const StartWorker failAfterOne = [&](std::function<void()> work) {
+    if (++started > 1)
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return std::thread(std::move(work));
+  };
+  int status = -1;
+  const std::string err =
+      Capture([&](Reporter& r) { status = RunJobs(PlanJobs(o), o, r, failAfterOne); },
+              static_cast<int>(o.pictures.size()));
+  EXPECT_EQ(status, kExitAllConverted);
+  EXPECT_NE(err.find("tesmo-convert: could start only 2 of 4 workers ("), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  for (const fs::path& p : Files("good"))
+    EXPECT_EQ(fs::file_size(work_ / (p.stem().string() + ".ico")), kIconFileSize) << p;
+
+  // Not one worker more than the calling thread: still every picture.
+  const StartWorker none = [](std::function<void()>) -> std::thread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  };
+  o.force = true;
+  const std::string err2 = Capture([&](Reporter& r) { status = RunJobs(PlanJobs(o), o, r, none); },
+                                   static_cast<int>(o.pictures.size()));
+  EXPECT_EQ(status, kExitAllConverted);
+  EXPECT_NE(err2.find("could start only 1 of 4 workers"), std::string::npos) << err2;
 }
 
 TEST_F(ConvertFixture, QtsIconReaderAcceptsEveryIcon) {

@@ -100,6 +100,32 @@ if [ "$(id -u)" -ne 0 ]; then
   [ "$(grep -c 'cannot write' err)" -eq 2 ] && ok || bad "each picture should fail: $(cat err)"
 fi
 
+# ---- the umask decides the icons' mode, on every worker ----
+# Many pictures on eight workers under umask 022: every icon 0644, none 0666
+# (the umask is never changed, not even for a moment).
+mkdir -p manypics
+for i in $(seq 1 300); do ln -s ../pics/dot.png "manypics/p$i.png"; done
+(umask 022 && "$conv" -j 8 manypics/*.png -d modes >out 2>err) && ok || bad "-j 8 batch: $(cat err)"
+modes="$(stat -c %a modes/*.ico | sort | uniq -c | tr -s ' ')"
+[ "$modes" = " 300 644" ] && ok || bad "modes under umask 022: $modes"
+(umask 077 && "$conv" pics/dot.png -o private.ico) && ok || bad "umask 077 conversion"
+[ "$(stat -c %a private.ico)" = 600 ] && ok || bad "umask 077 gave $(stat -c %a private.ico)"
+
+# ---- special files are never replaced, --force or not ----
+mkfifo fifo.ico
+ln -s fifo.ico link-to-fifo.ico
+for target in fifo.ico link-to-fifo.ico; do
+  run 1 --force pics/dot.png -o "$target"
+  has err "cannot write $target: it is a device, fifo or socket, not a regular file"
+done
+[ -p fifo.ico ] && [ -L link-to-fifo.ico ] && ok || bad "a special file was replaced"
+# A symbolic link to a regular file: the file it names gets the icon.
+printf 'old' > real.ico
+ln -s real.ico link.ico
+run 0 --force pics/dot.png -o link.ico
+[ -L link.ico ] && [ "$(stat -c %s real.ico)" = 4286 ] && ok || bad "the link to a file was not followed"
+ls -A | grep -q '^\.' && bad "a temporary file was left: $(ls -A)" || ok
+
 # ---- read back independently: Pillow's colour planes and the mask bits ----
 # A red square on the start background: red stays opaque red, blue becomes transparent.
 /usr/bin/python3 - <<'PY' || bad "making the two-colour picture"

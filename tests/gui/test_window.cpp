@@ -35,6 +35,7 @@ class WindowTest : public QObject {
     opener_ = std::make_unique<RecordingOpener>();
     w_ = std::make_unique<MainWindow>(commandLine,
                                       ShellServices{dlg_.get(), clip_.get(), opener_.get()});
+    w_->OpenCommandLinePicture();
     w_->show();
     QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
   }
@@ -638,7 +639,18 @@ class WindowTest : public QObject {
     Click(C("CommandOption9"));
     QCOMPARE(QFileInfo(ico).size(), qint64(4286));
     QCOMPARE(w_->windowTitle(), QStringLiteral("out.ico - Tesmo[purlo softZelvo]"));
-    // A picture named on the command line opens at start-up.
+    // A picture named on the command line opens at start-up, from the event
+    // loop: building the window leaves it to OpenCommandLinePicture.
+    {
+      ScriptedDialog dlg;
+      MainWindow w(QStringLiteral("\"") + pic + QStringLiteral("\""),
+                   ShellServices{&dlg, clip_.get(), opener_.get()});
+      QCOMPARE(w.editor().picture().at(0, 0), kWhite);
+      QVERIFY(dlg.messages.empty());
+      w.OpenCommandLinePicture();
+      QCOMPARE(dlg.messages.size(), size_t(1));
+      QCOMPARE(w.editor().picture().at(0, 0), 0x000000FFu);
+    }
     Open(QStringLiteral("\"") + pic + QStringLiteral("\""));
     QCOMPARE(w_->editor().picture().at(0, 0), 0x000000FFu);
     QCOMPARE(Rgb(Shot(C("Picture1")), 6, 6), 0xFF0000u);

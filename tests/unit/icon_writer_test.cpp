@@ -3,13 +3,16 @@
 #include "files/icon_writer.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
+
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -219,11 +222,17 @@ TEST(IconWriter, EachEncodingOverwritesThePlanesCompletely) {
   for (std::size_t i = 1; i < kMaskBitsSize; ++i) ASSERT_EQ(planes.MaskBits[i], 0xFF) << i;
 }
 
+// Also runs on Windows (cross-built, under wine): no POSIX calls here.
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tesmo-ico-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const auto candidate =
+          std::filesystem::temp_directory_path() / ("tesmo-ico-" + std::to_string(random()));
+      if (std::filesystem::create_directory(candidate)) path_ = candidate.string();
+    }
+    EXPECT_FALSE(path_.empty());
   }
   ~TempFolder() { std::filesystem::remove_all(path_); }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
@@ -249,6 +258,7 @@ TEST(IconWriter, WritesExactlyTheEncodedBytes) {
   }
 }
 
+#ifndef _WIN32
 // Runs `command` and returns its standard output; false when it fails.
 bool Capture(const std::string& command, std::string& out) {
   FILE* pipe = ::popen(command.c_str(), "r");
@@ -317,6 +327,7 @@ TEST(IconWriter, PillowReadsBackASavedIconsPixelsAndTransparency) {
   }
   EXPECT_EQ(count, 1024) << out.substr(0, 500);
 }
+#endif  // !_WIN32
 
 }  // namespace
 }  // namespace tesmo

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <deque>
 #include <filesystem>
@@ -163,6 +164,22 @@ TEST_F(SaveTest, OverwriteAnsweredYesReplacesALongerFileWithExactlyTheIcon) {
   EXPECT_EQ(now, IconOf(editor_));
   EXPECT_EQ(doc_.DocTitle, "old.ico");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.toStdString()), fs::directory_iterator()), 1);
+}
+
+// A fifo (or device or socket) chosen in the dialog: refused with the reason
+// before any overwrite question, and left as it is.
+TEST_F(SaveTest, ASpecialFileIsRefusedBeforeTheOverwriteQuestion) {
+  const QString fifo = At("pipe.ico");
+  ASSERT_EQ(::mkfifo(fifo.toStdString().c_str(), 0600), 0);
+  dlg_.fileAnswers = {fifo};
+  SaveIconAs(dlg_, editor_, doc_);
+  ASSERT_EQ(dlg_.messages.size(), 1u);
+  EXPECT_EQ(dlg_.messages[0].text,
+            fifo + QStringLiteral(" を保存できませんでした。\r\n") +
+                QStringLiteral("通常のファイルではありません (デバイス、FIFO またはソケット)。"));
+  EXPECT_EQ(dlg_.messages[0].icon, MsgIcon::kWarning);
+  EXPECT_EQ(doc_.DocTitle, QStringLiteral("無題"));
+  EXPECT_TRUE(fs::is_fifo(fifo.toStdString()));
 }
 
 // The warning after a failed write: the file and the reason, the caption of
