@@ -25,8 +25,11 @@ class PictureClipboard : public Clipboard {
  public:
   explicit PictureClipboard(int side) : side_(side) {}
   void PutPicture(const Bitmap&) override {}
-  ClipboardPicture TakePicture() override {
-    return {ClipboardPicture::Status::kPicture, Bitmap(side_, side_, 0x000000FF)};
+  void VisitPictures(const OfferTaker& take) override {
+    ClipboardOffer offer;
+    offer.kind = ClipboardOffer::Kind::kImage;
+    offer.image = BitmapToImage(Bitmap(side_, side_, 0x000000FF));
+    take(offer);
   }
 
  private:
