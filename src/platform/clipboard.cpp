@@ -6,9 +6,9 @@
 #include <QStringList>
 #include <vector>
 
-#ifdef TESMO_HAVE_XCB
+// The reader's type is complete here, where SystemClipboard's destructor is,
+// on every platform; only X11 builds ever make one.
 #include "platform/clipboard_x11.h"
-#endif
 
 namespace tesmo {
 
@@ -61,13 +61,12 @@ void VisitMimeDataPictures(const QMimeData* data, const OfferTaker& take) {
   // it is. The platforms' own QMimeData classes (another program's content)
   // would make one by running Qt's image plug-ins over whatever image/* type
   // is offered: never asked for here.
-  const bool inProcess = data->metaObject() == &QMimeData::staticMetaObject;
 #ifdef Q_OS_WIN
   // Qt's Windows clipboard makes the image from the system's bitmap formats
   // with its built-in BMP code, not from the plug-ins.
   const bool imageIsSafe = true;
 #else
-  const bool imageIsSafe = inProcess;
+  const bool imageIsSafe = data->metaObject() == &QMimeData::staticMetaObject;
 #endif
   if (imageIsSafe && data->hasImage()) {
     const QImage image = qvariant_cast<QImage>(data->imageData());

@@ -1,5 +1,8 @@
 #include "platform/clipboard_x11.h"
 
+// X11 only: the build compiles this file where xcb exists.
+#ifndef _WIN32
+
 #include <poll.h>
 #include <xcb/xcb.h>
 
@@ -254,3 +257,5 @@ X11ClipboardReader::Result X11ClipboardReader::Convert(std::uint32_t target, std
 }
 
 }  // namespace tesmo
+
+#endif  // _WIN32
