@@ -18,44 +18,42 @@ static double TimeNs(int reps, const std::function<void()>& f) {
 
 int main() {
   Editor ed;
-  std::printf("full canvas rebuild (RedrawCanvas + DrawGrid): %8.0f ns\n", TimeNs(2000, [&] {
-                ed.RedrawCanvas();
-                ed.DrawGrid();
-              }));
+  std::printf("full canvas rebuild (cells and grid):          %8.0f ns\n",
+              TimeNs(2000, [&] { ed.RebuildCanvas(); }));
 
   // A pen stroke of 10,000 moves wandering over the canvas.
   Editor pen;
   pen.TakeDamage();
-  pen.MouseDown(kButtonLeft, 0, 5, 5);
+  pen.PressOnCanvas(MouseButton::kLeft, 5, 5);
   long long area = 0;
   int maxArea = 0;
   const int moves = 10000;
   const auto t0 = Clock::now();
   for (int i = 0; i < moves; ++i) {
     const double x = (i * 7) % 384, y = (i * 13) % 384;
-    pen.MouseMove(kButtonLeft, 0, x, y);
+    pen.MoveOnCanvas(MouseButton::kLeft, x, y);
     const CanvasRect d = pen.TakeDamage();
     area += static_cast<long long>(d.width) * d.height;
     if (d.width * d.height > maxArea) maxArea = d.width * d.height;
   }
   const double perMove =
       std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / moves;
-  pen.MouseUp(kButtonLeft, 0, 5, 5);
+  pen.ReleaseOnCanvas(MouseButton::kLeft);
   std::printf(
       "pen stroke, %d moves: %8.0f ns per move, repainted %.1f canvas px per move "
       "(largest %d; the canvas is %d)\n",
       moves, perMove, static_cast<double>(area) / moves, maxArea, kCanvasSize * kCanvasSize);
 
   Editor fill;
-  fill.ToolNo = kToolFill;
+  fill.SelectTool(Tool::kFloodFill);
   int colour = 0;
   std::printf("flood fill of the whole image + rebuild:        %8.0f ns\n", TimeNs(2000, [&] {
                 fill.primary = static_cast<Colour>(++colour);
-                fill.MouseDown(kButtonLeft, 0, 100, 100);
-                fill.MouseUp(kButtonLeft, 0, 100, 100);
+                fill.PressOnCanvas(MouseButton::kLeft, 100, 100);
+                fill.ReleaseOnCanvas(MouseButton::kLeft);
               }));
   Editor rot;
   std::printf("rotate + rebuild:                               %8.0f ns\n",
-              TimeNs(2000, [&] { rot.RotateIcon(); }));
+              TimeNs(2000, [&] { rot.Rotate(); }));
   return 0;
 }

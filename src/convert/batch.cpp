@@ -116,13 +116,13 @@ bool MakeIcon(const std::string& picture, const Options& options, Image32& icon,
   for (Transform t : options.transforms) {
     switch (t) {
       case Transform::kRotate:
-        icon = Rotated(icon);
+        icon = RotatedClockwise(icon);
         break;
       case Transform::kFlipH:
-        icon = Flipped(icon, 0);
+        icon = MirroredLeftRight(icon);
         break;
       case Transform::kFlipV:
-        icon = Flipped(icon, 1);
+        icon = MirroredTopBottom(icon);
         break;
     }
   }

@@ -4,7 +4,7 @@
 
 namespace tesmo {
 
-CanvasRect CanvasRect::united(const CanvasRect& o) const {
+CanvasRect CanvasRect::United(const CanvasRect& o) const {
   if (empty()) return o;
   if (o.empty()) return *this;
   const int l = std::min(left, o.left);
@@ -35,10 +35,10 @@ void Canvas::DrawGrid() {
   }
 }
 
-void Canvas::PaintCell(int cx, int cy, Colour c) {
+void Canvas::PaintCell(Cell cell, Colour c) {
   for (int y = 0; y < kCellPitch - 1; ++y) {
-    Colour* row = &px_[static_cast<std::size_t>((cy * kCellPitch + y) * kCanvasSize)];
-    std::fill_n(row + cx * kCellPitch, kCellPitch - 1, c);
+    Colour* row = &px_[static_cast<std::size_t>((cell.row * kCellPitch + y) * kCanvasSize)];
+    std::fill_n(row + cell.column * kCellPitch, kCellPitch - 1, c);
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "editor/raster.h"
 #include "editor/transform.h"
@@ -13,476 +12,485 @@ namespace {
 
 constexpr CanvasRect kWholeCanvas{0, 0, kCanvasSize, kCanvasSize};
 
-// Rounds half to even, as pointer positions are rounded.
-int RoundEven(double v) {
+// Pointer positions are rounded half to even before they become cells.
+int RoundHalfToEven(double v) {
   return static_cast<int>(std::nearbyint(v));
 }
 
+// Division rounded toward minus infinity.
 int FloorDiv(int a, int b) {
   return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
 }  // namespace
 
-Editor::Editor(EditorHost* host) : host_(host) {
-  // Both surfaces start white, so the grid alone completes the first picture.
-  DrawGrid();
-  damage_ = {};
+// ---------------------------------------------------------------- floating block
+
+void FloatingBlock::Grab(double x, double y) {
+  grabX = x;
+  grabY = y;
 }
 
-int Editor::PixelToCell(double v) {
-  return RoundEven(v) / kCellPitch;
+void FloatingBlock::DragOverItself(double x, double y) {
+  // Whole cells only, once the pointer is 12 or more pixels from the grab
+  // point; each drag-over moves it on from where it stands.
+  topLeft.column += RoundHalfToEven(x - grabX) / kCellPitch;
+  topLeft.row += RoundHalfToEven(y - grabY) / kCellPitch;
+}
+
+void FloatingBlock::DragOverCanvas(double x, double y) {
+  // Where the outer corner would be if it followed the pointer exactly; the
+  // outer corner of a block on cell k lies 3 pixels before the cell.
+  const int cornerX = RoundHalfToEven(x - grabX);
+  const int cornerY = RoundHalfToEven(y - grabY);
+  topLeft = {FloorDiv(cornerX + 3, kCellPitch), FloorDiv(cornerY + 3, kCellPitch)};
+}
+
+// ---------------------------------------------------------------- icon, canvas and undo
+
+Editor::Editor(EditorHost* host) : host_(host) {
+  // The icon and the canvas both start white, so the grid alone completes
+  // the first picture; nothing needs repainting yet.
+  canvas_.DrawGrid();
 }
 
 void Editor::Damage(const CanvasRect& r) {
-  damage_ = damage_.united(r);
+  damage_ = damage_.United(r);
 }
 
 CanvasRect Editor::TakeDamage() {
-  CanvasRect d = damage_;
+  const CanvasRect d = damage_;
   damage_ = {};
   return d;
 }
 
-// ---------------------------------------------------------------- image and undo
-
-void Editor::RedrawCanvas() {
-  canvas_.Redraw(picture2_);
-  Damage(kWholeCanvas);
-}
-
-void Editor::DrawGrid() {
+void Editor::RebuildCanvas() {
+  canvas_.Redraw(icon_);
   canvas_.DrawGrid();
   Damage(kWholeCanvas);
 }
 
-void Editor::SaveUndo() {
-  pictureRet_ = picture2_;
+void Editor::TakeUndoSnapshot() {
+  undoSnapshot_ = icon_;
 }
 
 void Editor::Undo() {
-  if (!pictureRet_) return;
-  picture2_ = *pictureRet_;
-  RedrawCanvas();
-  pictureRet_.reset();
-  DrawGrid();
+  if (!undoSnapshot_) return;
+  icon_ = *undoSnapshot_;
+  undoSnapshot_.reset();
+  RebuildCanvas();
 }
 
-void Editor::ReplacePicture(const Image32& image) {
-  picture2_ = image;
-  RedrawCanvas();
-  DrawGrid();
+void Editor::ReplaceIcon(const Image32& icon) {
+  icon_ = icon;
+  RebuildCanvas();
 }
 
-Colour Editor::ColourFor(int button) const {
-  return button == kButtonRight ? secondary : primary;
+Colour Editor::ColourFor(MouseButtons buttons) const {
+  return buttons.IsRightAlone() ? secondary : primary;
 }
 
-// ---------------------------------------------------------------- pointer on the canvas
+// ---------------------------------------------------------------- tools and the gesture
 
-void Editor::MouseDown(int button, int /*shift*/, double x, double y) {
-  if (ToolNo == kToolPen) SaveUndo();  // every pen press, whatever follows
+void Editor::SelectTool(Tool tool) {
+  SettleFloatingBlock(false);
+  CancelSelection();
+  tool_ = tool;
+}
 
-  if (floating.visible) {
-    DropFloating();
+std::optional<CellRect> Editor::selection() const {
+  if (!rubberBand_ || gestureActive_) return std::nullopt;
+  return rubberBand_->cells;
+}
+
+void Editor::PressOnCanvas(MouseButton button, double x, double y) {
+  // Before anything else: undo after any pen press gives back the icon from
+  // just before it, also when the press only ends a selection.
+  if (tool_ == Tool::kPen) TakeUndoSnapshot();
+
+  if (floating_) {
+    DropFloatingBlock();
     return;
   }
-  if (HasSelection()) {
-    const auto& f = Shape1;
-    if (f.left < x && x < f.left + f.width && f.top < y && y < f.top + f.height) {
+  if (const std::optional<CellRect> selected = selection()) {
+    if (RubberBandRect(*selected).ContainsStrictly(x, y)) {
       LiftSelection();
-      // The grab point in the block's own coordinates (inside its one-pixel
-      // border), as a press on the block itself gives it: a lifted block then
-      // moves, like any other, once the pointer is 12 pixels from the grab.
-      FloatMouseDown(x - floating.outerLeft() - 1, y - floating.outerTop() - 1);
+      // Grabbed where the press was, in the block's own pixels, as a press
+      // on the block itself grabs it: the lifted block then moves, like any
+      // other, once the pointer is 12 pixels away.
+      const CanvasRect outer = floating_->canvasRect();
+      GrabFloatingBlock(x - outer.left - 1, y - outer.top - 1);
     } else {
       CancelSelection();
     }
     return;
   }
 
-  StartX = PixelToCell(x);
-  StartY = PixelToCell(y);
-  Drawing = true;
-  MoveSteps(button, x, y);
-  if (ToolNo == kToolFill) FloodFillAtAnchor(button);
+  // No frame stands (or a gesture is under way and another button comes):
+  // the gesture is anchored here.
+  anchor_ = CellAt(x, y);
+  gestureActive_ = true;
+  FollowPointer(button, x, y);
+  if (tool_ == Tool::kFloodFill) FloodFillFromAnchor(button);
 }
 
-void Editor::MouseMove(int button, int /*shift*/, double x, double y) {
-  MoveSteps(button, x, y);
+void Editor::MoveOnCanvas(MouseButtons held, double x, double y) {
+  FollowPointer(held, x, y);
 }
 
-void Editor::MoveSteps(int button, double x, double y) {
-  CurX = PixelToCell(x);
-  CurY = PixelToCell(y);
-  bandX_ = CurX;
-  bandY_ = CurY;
-  readoutShown = true;
+void Editor::FollowPointer(MouseButtons held, double x, double y) {
+  pointer_ = CellAt(x, y);
+  pointerSeen_ = true;
 
-  if (!Drawing) return;
-  if (CurX < 0 || CurX >= kIconSize || CurY < 0 || CurY >= kIconSize) return;
+  // Beyond the icon a gesture changes nothing: the pen paints nothing and the
+  // previews keep their last shape on the icon.
+  if (!gestureActive_ || !IsOnIcon(pointer_)) return;
 
-  switch (ToolNo) {
-    case kToolPen: {
-      const Colour c = ColourFor(button);
-      canvas_.PaintCell(CurX, CurY, c);
-      picture2_.set(CurX, CurY, c);
-      Damage({CurX * kCellPitch, CurY * kCellPitch, kCellPitch - 1, kCellPitch - 1});
+  switch (tool_) {
+    case Tool::kPen: {
+      // One cell's square and one pixel: a stroke never repaints the canvas.
+      const Colour c = ColourFor(held);
+      canvas_.PaintCell(pointer_, c);
+      icon_.set(pointer_.column, pointer_.row, c);
+      Damage(CellSquare(pointer_));
       break;
     }
-    case kToolSelect:
-    case kToolRect:
-      ShowRubberBand(0, 1);
+    case Tool::kSelection:
+    case Tool::kRectangle:
+      ShowRubberBand(ShapeKind::kRectangle, false);
       break;
-    case kToolLine:
-      Line1 = {kCellPitch * StartX + 3, kCellPitch * StartY + 3, kCellPitch * CurX + 3,
-               kCellPitch * CurY + 3, true};
+    case Tool::kFilledRectangle:
+      ShowRubberBand(ShapeKind::kRectangle, true);
       break;
-    case kToolFilledRect:
-      ShowRubberBand(0, 0);
+    case Tool::kEllipse:
+      ShowRubberBand(ShapeKind::kEllipse, false);
       break;
-    case kToolEllipse:
-      ShowRubberBand(2, 1);
+    case Tool::kFilledEllipse:
+      ShowRubberBand(ShapeKind::kEllipse, true);
       break;
-    case kToolFilledEllipse:
-      ShowRubberBand(2, 0);
+    case Tool::kLine:
+      linePreview_ = LinePreview{anchor_, pointer_};
       break;
-    default:
-      break;
+    case Tool::kFloodFill:
+      break;  // it filled at the press
   }
 }
 
-void Editor::MouseUp(int button, int /*shift*/, double /*x*/, double /*y*/) {
-  if (!Drawing) return;
-  Drawing = false;
-  switch (ToolNo) {
-    case kToolLine:
+void Editor::ReleaseOnCanvas(MouseButton button) {
+  if (!gestureActive_) return;
+  gestureActive_ = false;
+  switch (tool_) {
+    case Tool::kLine:
       CommitLine(button);
       break;
-    case kToolRect:
-    case kToolFilledRect:
-    case kToolEllipse:
-    case kToolFilledEllipse:
+    case Tool::kRectangle:
+    case Tool::kFilledRectangle:
+    case Tool::kEllipse:
+    case Tool::kFilledEllipse:
       CommitShape(button);
       break;
-    default:
-      break;  // the selection tool leaves its frame standing
+    case Tool::kPen:
+    case Tool::kFloodFill:
+      break;  // they wrote as they went
+    case Tool::kSelection:
+      break;  // the rubber band stays: it is the selection now
   }
 }
 
-void Editor::CommitLine(int button) {
-  SaveUndo();
-  const Colour c = ColourFor(button);
-  // The end cells come back from the preview, which kept its last position
-  // inside the canvas when the pointer went beyond it.
-  const int x0 = (Line1.x1 - 3) / kCellPitch, y0 = (Line1.y1 - 3) / kCellPitch;
-  const int x1 = (Line1.x2 - 3) / kCellPitch, y1 = (Line1.y2 - 3) / kCellPitch;
-  DrawLine(picture2_, x0, y0, x1, y1, c);
-  RedrawCanvas();
-  Line1.visible = false;
-  DrawGrid();
+void Editor::ShowRubberBand(ShapeKind shape, bool filled) {
+  rubberBand_ = RubberBand{CellRect::Spanning(anchor_, pointer_), shape, filled};
 }
 
-void Editor::ShowRubberBand(int shape, int fillStyle) {
-  const int loX = std::min(CurX, StartX), loY = std::min(CurY, StartY);
-  Shape1.left = kCellPitch * loX - 3;
-  Shape1.top = kCellPitch * loY - 3;
-  ShapeCi.left = loX;
-  ShapeCi.top = loY;
-  Shape1.shape = shape;
-  Shape1.width = kCellPitch * std::abs(CurX - StartX) + 12 + 1 + 4;
-  Shape1.height = kCellPitch * std::abs(CurY - StartY) + 12 + 1 + 4;
-  Shape1.visible = true;
-  ShapeCi.shape = shape;
-  ShapeCi.fillStyle = fillStyle;
-  ShapeCi.width = std::abs(CurX - StartX) + 1;
-  ShapeCi.height = std::abs(CurY - StartY) + 1;
-}
-
-void Editor::CommitShape(int button) {
-  SaveUndo();
-  Colour border = primary, fill = secondary;
-  if (button == kButtonRight) std::swap(border, fill);
-  const int l = ShapeCi.left, t = ShapeCi.top;
-  const int r = l + ShapeCi.width - 1, b = t + ShapeCi.height - 1;
-  const bool filled = ShapeCi.fillStyle == 0;
-  if (ShapeCi.shape == 2) {
-    DrawEllipse(picture2_, l, t, r, b, border, filled, fill);
-  } else {
-    DrawRectangle(picture2_, l, t, r, b, border, filled, fill);
+void Editor::CommitLine(MouseButton button) {
+  TakeUndoSnapshot();
+  // The preview's ends, not the pointer: beyond the canvas the line ends at
+  // the last cell on the icon that the pointer crossed.
+  if (linePreview_) {
+    const LinePreview& l = *linePreview_;
+    DrawLine(icon_, l.from.column, l.from.row, l.to.column, l.to.row, ColourFor(button));
   }
-  ShapeCi.visible = false;
-  RedrawCanvas();
-  Shape1.visible = false;
-  DrawGrid();
+  linePreview_.reset();
+  RebuildCanvas();
 }
 
-void Editor::FloodFillAtAnchor(int button) {
-  SaveUndo();
-  FloodFill(picture2_, StartX, StartY, ColourFor(button));
-  RedrawCanvas();
-  DrawGrid();
+void Editor::CommitShape(MouseButton button) {
+  TakeUndoSnapshot();
+  // The right button swaps the pair: outline in the secondary colour, inside
+  // in the primary one.
+  Colour border = primary;
+  Colour fill = secondary;
+  if (MouseButtons(button).IsRightAlone()) std::swap(border, fill);
+  if (rubberBand_) {
+    const CellRect& box = rubberBand_->cells;
+    const Cell last = box.bottomRight();
+    if (rubberBand_->shape == ShapeKind::kEllipse) {
+      DrawEllipse(icon_, box.left, box.top, last.column, last.row, border, rubberBand_->filled,
+                  fill);
+    } else {
+      DrawRectangle(icon_, box.left, box.top, last.column, last.row, border, rubberBand_->filled,
+                    fill);
+    }
+  }
+  rubberBand_.reset();
+  RebuildCanvas();
+}
+
+void Editor::FloodFillFromAnchor(MouseButton button) {
+  // The snapshot is taken even when the fill colour is the seed's and
+  // nothing changes.
+  TakeUndoSnapshot();
+  FloodFill(icon_, anchor_.column, anchor_.row, ColourFor(button));
+  RebuildCanvas();
 }
 
 // ---------------------------------------------------------------- floating block
 
-void Editor::FloatMouseDown(double x, double y) {
-  floating.grabX = x;
-  floating.grabY = y;
+void Editor::GrabFloatingBlock(double x, double y) {
+  if (floating_) floating_->Grab(x, y);
 }
 
-void Editor::FloatDragOver(double x, double y) {
-  // Whole cells only, once the pointer is 12 or more pixels from the grab point.
-  const int dx = RoundEven(x - floating.grabX) / kCellPitch;
-  const int dy = RoundEven(y - floating.grabY) / kCellPitch;
-  floating.col += dx;
-  floating.row += dy;
+void Editor::DragOverFloatingBlock(double x, double y) {
+  if (floating_) floating_->DragOverItself(x, y);
 }
 
-void Editor::CanvasDragOver(double x, double y) {
-  // Where the outer corner would be if it followed the pointer exactly, then
-  // the nearest cell position at or above and to the left of it.
-  const int u = RoundEven(x - floating.grabX);
-  const int v = RoundEven(y - floating.grabY);
-  floating.col = FloorDiv(u + 3, kCellPitch);
-  floating.row = FloorDiv(v + 3, kCellPitch);
+void Editor::DragOverCanvas(double x, double y) {
+  if (floating_) floating_->DragOverCanvas(x, y);
 }
 
-// ---------------------------------------------------------------- selection
-
-Editor::CellBox Editor::SelectedCells() const {
-  // The frame's own numbers say which cells are selected: the pointer keeps
-  // moving `CurX`/`CurY` after the frame is drawn, the frame stays put.
-  return {FloorDiv(Shape1.left, kCellPitch) + 1, FloorDiv(Shape1.top, kCellPitch) + 1,
-          FloorDiv(Shape1.width, kCellPitch), FloorDiv(Shape1.height, kCellPitch)};
-}
-
-void Editor::FillCells(int c0, int r0, int n, int m, Colour c) {
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < m; ++j) {
-      if (Image32::Inside(c0 + i, r0 + j)) picture2_.set(c0 + i, r0 + j, c);
+void Editor::DropFloatingBlock() {
+  if (!floating_) return;
+  const FloatingBlock& block = *floating_;
+  for (int i = 0; i < block.pixels.width; ++i) {
+    for (int j = 0; j < block.pixels.height; ++j) {
+      const int x = block.topLeft.column + i;
+      const int y = block.topLeft.row + j;
+      if (Image32::Inside(x, y)) icon_.set(x, y, block.pixels.at(i, j));
     }
   }
+  RebuildCanvas();
+  CancelSelection();
+  undoSnapshot_ = snapshotBeforeLift_;
 }
+
+void Editor::SettleFloatingBlock(bool selectWhereDropped) {
+  if (!floating_) return;
+  const CellRect dropped = floating_->cells();
+  DropFloatingBlock();
+  if (selectWhereDropped) SelectCells(dropped);
+}
+
+void Editor::PressOnWindowBackground() {
+  SettleFloatingBlock(false);
+}
+
+// ---------------------------------------------------------------- selection and clipboard
 
 void Editor::CancelSelection() {
-  Drawing = false;
-  Shape1.visible = false;
-  Line1.visible = false;
-  floating.visible = false;
+  gestureActive_ = false;
+  rubberBand_.reset();
+  linePreview_.reset();
+  floating_.reset();
 }
 
-void Editor::LiftSelection() {
-  const CellBox box = SelectedCells();
-  // The block shows the cells as the canvas showed them; cells beyond the
-  // icon (a re-selected block that lay partly outside) come up white.
-  Bitmap block(box.n, box.m, kWhite);
-  for (int i = 0; i < box.n; ++i) {
-    for (int j = 0; j < box.m; ++j) {
-      if (Image32::Inside(box.c0 + i, box.r0 + j)) {
-        block.set(i, j, picture2_.at(box.c0 + i, box.r0 + j));
-      }
-    }
-  }
-  floating.pixels = std::move(block);
-  ++floating.revision;
-  floating.col = box.c0;
-  floating.row = box.r0;
-  floating.visible = true;
-  pictureRet2_ = picture2_;
-  FillCells(box.c0, box.r0, box.n, box.m, secondary);
-  RedrawCanvas();
-  DrawGrid();
-}
-
-void Editor::DropFloating() {
-  const Bitmap& b = floating.pixels;
-  for (int i = 0; i < b.width; ++i) {
-    for (int j = 0; j < b.height; ++j) {
-      const int x = floating.col + i, y = floating.row + j;
-      if (Image32::Inside(x, y)) picture2_.set(x, y, b.at(i, j));
-    }
-  }
-  RedrawCanvas();
-  DrawGrid();
-  CancelSelection();
-  pictureRet_ = pictureRet2_;
-}
-
-void Editor::SettleFloating(int keyCode, int shift) {
-  if (!floating.visible) return;
-  DropFloating();
-  if ((keyCode == kKeyC || keyCode == kKeyX) && shift == kCtrlKey) SelectDroppedBlock();
-}
-
-void Editor::SelectDroppedBlock() {
-  StartX = floating.col;
-  StartY = floating.row;
-  CurX = floating.col + floating.pixels.width - 1;
-  CurY = floating.row + floating.pixels.height - 1;
-  Drawing = false;
-  ShowRubberBand(0, 1);
+void Editor::SelectCells(const CellRect& cells) {
+  gestureActive_ = false;
+  rubberBand_ = RubberBand{cells, ShapeKind::kRectangle, false};
 }
 
 void Editor::SelectAll() {
-  StartX = 0;
-  StartY = 0;
-  CurX = kIconSize - 1;
-  CurY = kIconSize - 1;
-  Drawing = false;
-  ShowRubberBand(0, 1);
+  SelectCells({0, 0, kIconSize, kIconSize});
+}
+
+void Editor::FillCells(const CellRect& cells, Colour c) {
+  for (int i = 0; i < cells.columns; ++i) {
+    for (int j = 0; j < cells.rows; ++j) {
+      const int x = cells.left + i;
+      const int y = cells.top + j;
+      if (Image32::Inside(x, y)) icon_.set(x, y, c);
+    }
+  }
+}
+
+Bitmap Editor::CopyOfCells(const CellRect& cells) const {
+  // Cells beyond the icon (a re-selected block that lay partly outside it)
+  // come out white.
+  Bitmap copy(cells.columns, cells.rows, kWhite);
+  for (int i = 0; i < cells.columns; ++i) {
+    for (int j = 0; j < cells.rows; ++j) {
+      const int x = cells.left + i;
+      const int y = cells.top + j;
+      if (Image32::Inside(x, y)) copy.set(i, j, icon_.at(x, y));
+    }
+  }
+  return copy;
+}
+
+void Editor::LiftSelection() {
+  const CellRect cells = rubberBand_->cells;
+  // The rubber band stays where it was; the block hides it where it covers it.
+  floating_ = FloatingBlock{CopyOfCells(cells), cells.topLeft(), 0, 0, ++blockRevision_};
+  snapshotBeforeLift_ = icon_;
+  // The hole the block leaves, in the secondary colour of this moment.
+  FillCells(cells, secondary);
+  RebuildCanvas();
 }
 
 void Editor::CopySelection() {
-  const auto [c0, r0, n, m] = SelectedCells();
-  if (n <= 0 || m <= 0) return;
-  Bitmap copy(n, m, kWhite);
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < m; ++j) {
-      if (Image32::Inside(c0 + i, r0 + j)) copy.set(i, j, picture2_.at(c0 + i, r0 + j));
-    }
-  }
-  if (host_) host_->PutClipboard(copy);
+  if (!rubberBand_) return;
+  if (host_) host_->PutClipboard(CopyOfCells(rubberBand_->cells));
 }
 
 void Editor::EraseSelection() {
-  const CellBox box = SelectedCells();
-  FillCells(box.c0, box.r0, box.n, box.m, secondary);
-  RedrawCanvas();
+  if (rubberBand_) FillCells(rubberBand_->cells, secondary);
+  RebuildCanvas();
   CancelSelection();
-  DrawGrid();
 }
 
-void Editor::PasteClipboard() {
-  pictureRet2_ = picture2_;
+void Editor::PasteFromClipboard() {
+  // Kept before the clipboard is even looked at, so a paste of nothing still
+  // replaces it.
+  snapshotBeforeLift_ = icon_;
   ClipboardPicture clip = host_ ? host_->TakeClipboard() : ClipboardPicture{};
-  if (clip.status == ClipboardPicture::Status::kNone ||
-      (clip.status == ClipboardPicture::Status::kPicture && clip.picture.empty())) {
-    return;
+  using Status = ClipboardPicture::Status;
+  if (clip.status == Status::kNone || (clip.status == Status::kPicture && clip.picture.empty())) {
+    return;  // nothing changes: a standing selection stays
   }
-  if (clip.status == ClipboardPicture::Status::kTooLarge || clip.picture.width > kMaxPasteSide ||
+  if (clip.status == Status::kTooLarge || clip.picture.width > kMaxPasteSide ||
       clip.picture.height > kMaxPasteSide) {
     if (host_) host_->ShowPasteError();
-    floating.visible = false;
+    floating_.reset();
   } else {
-    floating.pixels = std::move(clip.picture);
-    ++floating.revision;
-    floating.visible = true;
+    floating_ = FloatingBlock{std::move(clip.picture), Cell{1, 1}, 0, 0, ++blockRevision_};
   }
-  floating.col = 1;
-  floating.row = 1;
-  Shape1.visible = false;
-  Drawing = false;
+  // The selection ends either way; a line preview is left as it is.
+  rubberBand_.reset();
+  gestureActive_ = false;
 }
 
 // ---------------------------------------------------------------- transforms
 
-void Editor::RotateIcon() {
-  SaveUndo();
-  picture2_ = Rotated(picture2_);
-  RedrawCanvas();
-  Shape1.visible = false;
-  DrawGrid();
+void Editor::Rotate() {
+  TakeUndoSnapshot();
+  icon_ = RotatedClockwise(icon_);
+  rubberBand_.reset();
+  RebuildCanvas();
 }
 
-void Editor::FlipIcon(int mode) {
-  SaveUndo();
-  picture2_ = Flipped(picture2_, mode);
-  RedrawCanvas();
-  Shape1.visible = false;
-  DrawGrid();
+void Editor::MirrorLeftRight() {
+  TakeUndoSnapshot();
+  icon_ = MirroredLeftRight(icon_);
+  rubberBand_.reset();
+  RebuildCanvas();
 }
 
-// ---------------------------------------------------------------- commands
+void Editor::MirrorTopBottom() {
+  TakeUndoSnapshot();
+  icon_ = MirroredTopBottom(icon_);
+  rubberBand_.reset();
+  RebuildCanvas();
+}
 
-bool Editor::KeyDown(int keyCode, int shift) {
-  const bool ctrl = shift == kCtrlKey;
-  switch (keyCode) {
-    case kKeyDelete:
-      floating.visible = false;  // thrown away, not written
-      if (Shape1.visible) {
-        SaveUndo();
+// ---------------------------------------------------------------- keys and commands
+
+void Editor::PressKey(Key key, Modifiers modifiers) {
+  const bool withCtrl = modifiers.IsCtrlAlone();
+  if (key == Key::kDelete) {
+    // Throws a floating block away instead of writing it; a lifted block
+    // leaves its hole, which the erase below fills again.
+    floating_.reset();
+    if (rubberBand_) {
+      TakeUndoSnapshot();
+      EraseSelection();
+    }
+    return;
+  }
+  SettleFloatingBlock((key == Key::kC || key == Key::kX) && withCtrl);
+  switch (key) {
+    case Key::kEscape:
+      CancelSelection();
+      break;
+    case Key::kA:
+      CancelSelection();
+      if (withCtrl) SelectAll();
+      break;
+    case Key::kC:
+      if (withCtrl && rubberBand_) CopySelection();
+      break;
+    case Key::kV:
+      PasteFromClipboard();
+      break;
+    case Key::kX:
+      // Erases without copying: the clipboard keeps what it had.
+      if (withCtrl && rubberBand_) {
+        TakeUndoSnapshot();
         EraseSelection();
       }
+      break;
+    case Key::kDelete:
+      break;  // above
+  }
+}
+
+void Editor::PrepareForCommand(Command command) {
+  const bool cutOrCopy = command == Command::kCut || command == Command::kCopy;
+  SettleFloatingBlock(cutOrCopy);
+  if (!cutOrCopy && command != Command::kPaste) CancelSelection();
+}
+
+bool Editor::IsEditingCommand(Command command) {
+  switch (command) {
+    case Command::kUndo:
+    case Command::kCut:
+    case Command::kCopy:
+    case Command::kPaste:
+    case Command::kRotate:
+    case Command::kMirrorLeftRight:
+    case Command::kMirrorTopBottom:
       return true;
-    case kKeyEsc:
-      SettleFloating(keyCode, shift);
-      CancelSelection();
-      return true;
-    case kKeyA:
-      SettleFloating(keyCode, shift);
-      CancelSelection();
-      if (ctrl) SelectAll();
-      return true;
-    case kKeyC:
-      SettleFloating(keyCode, shift);
-      if (ctrl && Shape1.visible) CopySelection();
-      return true;
-    case kKeyV:
-      SettleFloating(keyCode, shift);
-      PasteClipboard();
-      return true;
-    case kKeyX:
-      SettleFloating(keyCode, shift);
-      if (ctrl && Shape1.visible) {
-        SaveUndo();
-        EraseSelection();
-      }
-      return true;
-    default:
+    case Command::kNew:
+    case Command::kOpen:
+    case Command::kSave:
+    case Command::kHomePage:
+    case Command::kHelp:
       return false;
   }
+  return false;
 }
 
-void Editor::ToolbarPrologue(int index) {
-  if (floating.visible) {
-    DropFloating();
-    if (index == 4 || index == 5) SelectDroppedBlock();
-  }
-  if (index < 4 || index > 6) CancelSelection();
-}
-
-bool Editor::IsCoreToolbarCommand(int index) {
-  return (index >= 3 && index <= 6) || (index >= 12 && index <= 14);
-}
-
-bool Editor::ToolbarCommand(int index) {
-  if (!IsCoreToolbarCommand(index)) return false;
-  ToolbarPrologue(index);
-  switch (index) {
-    case 3:
+bool Editor::RunCommand(Command command) {
+  if (!IsEditingCommand(command)) return false;
+  PrepareForCommand(command);
+  switch (command) {
+    case Command::kUndo:
       Undo();
       break;
-    case 4:
-      if (Shape1.visible) {
-        SaveUndo();
+    case Command::kCut:
+      // Copies, then erases; the undo gives the cells back.
+      if (rubberBand_) {
+        TakeUndoSnapshot();
         CopySelection();
         EraseSelection();
       }
       break;
-    case 5:
-      if (Shape1.visible) CopySelection();
+    case Command::kCopy:
+      if (rubberBand_) CopySelection();
       break;
-    case 6:
-      PasteClipboard();
+    case Command::kPaste:
+      PasteFromClipboard();
       break;
-    case 12:
-      RotateIcon();
+    case Command::kRotate:
+      Rotate();
       break;
-    case 13:
-      FlipIcon(0);
+    case Command::kMirrorLeftRight:
+      MirrorLeftRight();
       break;
-    case 14:
-      FlipIcon(1);
+    case Command::kMirrorTopBottom:
+      MirrorTopBottom();
+      break;
+    default:
       break;
   }
   return true;
-}
-
-void Editor::SelectTool(int tool) {
-  if (floating.visible) DropFloating();
-  CancelSelection();
-  ToolNo = tool;
 }
 
 }  // namespace tesmo

@@ -48,8 +48,8 @@ void LinkModeClose(CommonDialog& dlg, const Editor& editor, Document& doc, const
   const QString copyPath = dataDir + QLatin1Char('/') + kLinkCopyName;
   std::string reason;
   // The companion was built against the mask-only bytes: keep them exactly.
-  if (!WriteIconFile(ToNativePath(iconPath), editor.picture(), editor.background,
-                     IconForm::kMaskOnly, &reason)) {
+  if (!WriteIconFile(ToNativePath(iconPath), editor.icon(), editor.background, IconForm::kMaskOnly,
+                     &reason)) {
     WarnNotWritten(dlg, doc, iconPath, reason);
     return;
   }

@@ -212,10 +212,10 @@ bool FitPicture(CommonDialog& dialog, Editor& editor, Document& doc, const QStri
                     MsgButtons::kYesNo, MsgIcon::kNone, QStringLiteral("画像読込"));
   std::optional<Image32> fitted = picture.Fit(answer == kMsgYes);
   if (!fitted) {
-    editor.ReplacePicture(Image32::Filled(kWhite));
+    editor.ReplaceIcon(Image32::Filled(kWhite));
     return false;
   }
-  editor.ReplacePicture(*fitted);
+  editor.ReplaceIcon(*fitted);
   return true;
 }
 

@@ -64,7 +64,7 @@ SaveOutcome SaveIconAs(CommonDialog& dlg, const Editor& editor, Document& doc) {
   }
 
   std::string reason;
-  if (!WriteIconFile(ToNativePath(fileName), editor.picture(), editor.background,
+  if (!WriteIconFile(ToNativePath(fileName), editor.icon(), editor.background,
                      IconForm::kAlphaAndMask, &reason)) {
     dlg.MsgBox(fileName + QStringLiteral(" を保存できませんでした。") + kCrLf +
                    QString::fromLocal8Bit(reason.data(), static_cast<qsizetype>(reason.size())),
@@ -82,7 +82,7 @@ void NewIcon(CommonDialog& dlg, Editor& editor, Document& doc) {
   if (answer != kMsgYes && answer != kMsgNo) return;
   // The user asked to keep this work: without a save it must not be cleared.
   if (answer == kMsgYes && SaveIconAs(dlg, editor, doc) != SaveOutcome::kSaved) return;
-  editor.ReplacePicture(Image32::Filled(kWhite));
+  editor.ReplaceIcon(Image32::Filled(kWhite));
 }
 
 }  // namespace tesmo

@@ -42,9 +42,6 @@ constexpr std::array<NamedColour, 16> kColourNames = {{
     {0x00FFFFFF, "白"},
 }};
 
-constexpr Tool kTools[] = {kToolPen,  kToolSelect,     kToolLine,    kToolFill,
-                           kToolRect, kToolFilledRect, kToolEllipse, kToolFilledEllipse};
-
 // The interface of a control that carries traits. Whatever the traits do not
 // say is answered as for any widget.
 class ControlAccessible : public QAccessibleWidget {
@@ -137,11 +134,11 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
 
 // Runs `press` with the left button for the press action and with the right
 // button for the second action, as the pointer's presses do.
-void AddColourActions(AccessibleTraits* t, std::function<void(int button)> press,
+void AddColourActions(AccessibleTraits* t, std::function<void(MouseButton button)> press,
                       const QString& leftText, const QString& rightText) {
-  t->actions.push_back(
-      {QAccessibleActionInterface::pressAction(), leftText, [press] { press(kButtonLeft); }});
-  t->actions.push_back({kPressRightAction, rightText, [press] { press(kButtonRight); }});
+  t->actions.push_back({QAccessibleActionInterface::pressAction(), leftText,
+                        [press] { press(MouseButton::kLeft); }});
+  t->actions.push_back({kPressRightAction, rightText, [press] { press(MouseButton::kRight); }});
 }
 
 QString NameWithColour(const QString& what, Colour c) {
@@ -152,21 +149,21 @@ QString NameWithColour(const QString& what, Colour c) {
 
 QString ToolAccessibleName(Tool tool) {
   switch (tool) {
-    case kToolPen:
+    case Tool::kPen:
       return QStringLiteral("ペン");
-    case kToolSelect:
+    case Tool::kSelection:
       return QStringLiteral("範囲選択");
-    case kToolLine:
+    case Tool::kLine:
       return QStringLiteral("直線");
-    case kToolFill:
+    case Tool::kFloodFill:
       return QStringLiteral("塗りつぶし");
-    case kToolRect:
+    case Tool::kRectangle:
       return QStringLiteral("四角形");
-    case kToolFilledRect:
+    case Tool::kFilledRectangle:
       return QStringLiteral("塗りつぶし四角形");
-    case kToolEllipse:
+    case Tool::kEllipse:
       return QStringLiteral("楕円");
-    case kToolFilledEllipse:
+    case Tool::kFilledEllipse:
       return QStringLiteral("塗りつぶし楕円");
   }
   return QString();
@@ -226,12 +223,13 @@ WindowAccessibility::WindowAccessibility(MainWindow& window) : window_(window) {
 
   // Tool buttons: checkable, the current tool checked.
   for (const Tool tool : kTools) {
-    auto* b = dynamic_cast<ImageButton*>(window.control(QStringLiteral("Image1%1").arg(int{tool})));
+    auto* b = dynamic_cast<ImageButton*>(
+        window.control(QStringLiteral("Image1%1").arg(static_cast<int>(tool))));
     if (b == nullptr) continue;
     auto* t = Describe(b, QAccessible::Button);
     const QString name = ToolAccessibleName(tool);
     t->name = [name] { return name; };
-    t->checked = [editor, tool] { return editor->ToolNo == tool; };
+    t->checked = [editor, tool] { return editor->tool() == tool; };
     t->actions.push_back({QAccessibleActionInterface::pressAction(),
                           name + QStringLiteral("を使う"), [win, tool] { win->ToolClick(tool); }});
   }
@@ -247,8 +245,8 @@ WindowAccessibility::WindowAccessibility(MainWindow& window) : window_(window) {
     t->description = [box] { return box ? ColourValueText(box->colour()) : QString(); };
     t->value = t->description;
     AddColourActions(
-        t, [win, i](int button) { win->PalettePress(i, button); }, QStringLiteral("左の色にする"),
-        QStringLiteral("右の色にする"));
+        t, [win, i](MouseButton button) { win->PalettePress(i, button); },
+        QStringLiteral("左の色にする"), QStringLiteral("右の色にする"));
   }
 
   // Swatches that show an editing colour.
@@ -276,7 +274,7 @@ WindowAccessibility::WindowAccessibility(MainWindow& window) : window_(window) {
   }
   if (auto* t = AccessibleTraits::Of(window.control(QStringLiteral("LabelHaikei")))) {
     AddColourActions(
-        t, [win](int button) { win->BackgroundColourPress(button); },
+        t, [win](MouseButton button) { win->BackgroundColourPress(button); },
         QStringLiteral("背景色を選び、左の色にもする"),
         QStringLiteral("背景色を選び、右の色にもする"));
   }
@@ -287,7 +285,7 @@ WindowAccessibility::WindowAccessibility(MainWindow& window) : window_(window) {
     auto* t = Describe(w, QAccessible::Button);
     t->name = [] { return QStringLiteral("他の色を選ぶ"); };
     AddColourActions(
-        t, [win](int button) { win->OtherColourPress(button); },
+        t, [win](MouseButton button) { win->OtherColourPress(button); },
         QStringLiteral("色を選んで左の色にする"), QStringLiteral("色を選んで右の色にする"));
   }
 
@@ -320,13 +318,13 @@ AccessibleTraits* WindowAccessibility::Describe(QWidget* control, QAccessible::R
 }
 
 QString CellText(const Editor& e) {
-  if (!e.readoutShown) return QString();
-  return QStringLiteral("列 %1、行 %2").arg(e.CurX).arg(e.CurY);
+  if (!e.pointerSeen()) return QString();
+  return QStringLiteral("列 %1、行 %2").arg(e.pointerCell().column).arg(e.pointerCell().row);
 }
 
 WindowAccessibility::Shown WindowAccessibility::Current() const {
   const Editor& e = window_.editor();
-  return {e.ToolNo, e.primary, e.secondary, e.background, CellText(e)};
+  return {e.tool(), e.primary, e.secondary, e.background, CellText(e)};
 }
 
 void WindowAccessibility::Announce(const char* controlName, QAccessible::Event event) const {
@@ -345,8 +343,8 @@ void WindowAccessibility::ViewsChanged() {
   if (now.tool != before.tool) {
     QAccessible::State changed;
     changed.checked = true;
-    for (int tool : {before.tool, now.tool}) {
-      QWidget* b = window_.control(QStringLiteral("Image1%1").arg(tool));
+    for (Tool tool : {before.tool, now.tool}) {
+      QWidget* b = window_.control(QStringLiteral("Image1%1").arg(static_cast<int>(tool)));
       if (b == nullptr) continue;
       QAccessibleStateChangeEvent e(b, changed);
       QAccessible::updateAccessibility(&e);

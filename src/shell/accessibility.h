@@ -78,7 +78,7 @@ class WindowAccessibility {
 
  private:
   struct Shown {
-    int tool = -1;
+    Tool tool = Tool::kPen;
     Colour primary = 0, secondary = 0, background = 0;
     QString cell;
   };

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "editor/raster.h"
+#include "shell/qt_input.h"
 
 namespace tesmo {
 
@@ -23,10 +24,6 @@ constexpr QRgb kBlockMargin = ToArgb(kWhite);
 constexpr QRgb kBlockGrid = ToArgb(kGridColour);
 constexpr QRgb kFrameColour = ToArgb(0x00000000);
 const QRect kDrawingArea(0, 0, kCanvasSize, kCanvasSize);
-
-QRect ToQRect(const CanvasRect& r) {
-  return QRect(r.left, r.top, r.width, r.height);
-}
 
 // Dash-dot: a dash of 6, a gap of 2, a dot, a gap of 2.
 bool DashDotOn(int i) {
@@ -108,39 +105,19 @@ void OutlineRect(QImage& img, const QRect& clip, const QRect& r, QRgb c) {
   }
 }
 
-QRect LineFootprint(const LineOverlay& l) {
-  return QRect(QPoint(std::min(l.x1, l.x2), std::min(l.y1, l.y2)),
-               QPoint(std::max(l.x1, l.x2), std::max(l.y1, l.y2)));
+QRect ToQRect(const CanvasRect& r) {
+  return QRect(r.left, r.top, r.width, r.height);
 }
 
-bool SameLine(const LineOverlay& a, const LineOverlay& b) {
-  return a.visible == b.visible && a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
+// The canvas pixels the line preview may touch.
+QRect LineFootprint(const LinePreview& l) {
+  const CanvasPoint a = LinePointOfCell(l.from);
+  const CanvasPoint b = LinePointOfCell(l.to);
+  return QRect(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)),
+               QPoint(std::max(a.x, b.x), std::max(a.y, b.y)));
 }
 
 }  // namespace
-
-int CoreButton(Qt::MouseButton b) {
-  switch (b) {
-    case Qt::LeftButton:
-      return kButtonLeft;
-    case Qt::RightButton:
-      return kButtonRight;
-    case Qt::MiddleButton:
-      return kButtonMiddle;
-    default:
-      return 0;
-  }
-}
-
-int CoreButtons(Qt::MouseButtons b) {
-  return ((b & Qt::LeftButton) ? kButtonLeft : 0) | ((b & Qt::RightButton) ? kButtonRight : 0) |
-         ((b & Qt::MiddleButton) ? kButtonMiddle : 0);
-}
-
-int CoreShift(Qt::KeyboardModifiers m) {
-  return ((m & Qt::ShiftModifier) ? kShiftKey : 0) | ((m & Qt::ControlModifier) ? kCtrlKey : 0) |
-         ((m & Qt::AltModifier) ? kAltKey : 0);
-}
 
 CanvasWidget::CanvasWidget(QWidget* parent, Editor& editor)
     : QWidget(parent), editor_(editor), composed_(kCanvasSize, kCanvasSize, QImage::Format_RGB32) {
@@ -153,15 +130,13 @@ CanvasWidget::CanvasWidget(QWidget* parent, Editor& editor)
 
 CanvasWidget::OverlayState CanvasWidget::CaptureOverlays() const {
   OverlayState s;
-  s.bandX = ToQRect(editor_.shapeX());
-  s.bandY = ToQRect(editor_.shapeY());
-  s.shape1 = editor_.Shape1;
-  s.line1 = editor_.Line1;
-  const FloatingBlock& f = editor_.floating;
-  s.floatVisible = f.visible;
-  if (f.visible) {
-    s.floatRect = QRect(f.outerLeft(), f.outerTop(), f.outerWidth(), f.outerHeight());
-    s.floatRevision = f.revision;
+  s.columnBand = ToQRect(ColumnBandRect(editor_.pointerCell().column));
+  s.rowBand = ToQRect(RowBandRect(editor_.pointerCell().row));
+  s.rubberBand = editor_.rubberBand();
+  s.linePreview = editor_.linePreview();
+  if (const std::optional<FloatingBlock>& block = editor_.floatingBlock()) {
+    s.blockRect = ToQRect(block->canvasRect());
+    s.blockRevision = block->revision;
   }
   return s;
 }
@@ -182,21 +157,22 @@ void CanvasWidget::SyncWithEditor() {
   lastDamage_ = ToQRect(editor_.TakeDamage()).intersected(kDrawingArea);
   QRegion dirty(lastDamage_);
   const OverlayState now = CaptureOverlays();
-  if (now.bandX != shown_.bandX) dirty += Edges(shown_.bandX) + Edges(now.bandX);
-  if (now.bandY != shown_.bandY) dirty += Edges(shown_.bandY) + Edges(now.bandY);
-  if (!(now.shape1 == shown_.shape1)) {
-    auto rect = [](const ShapeOverlay& s) {
-      return s.visible ? QRect(s.left, s.top, s.width, s.height) : QRect();
+  if (now.columnBand != shown_.columnBand) {
+    dirty += Edges(shown_.columnBand) + Edges(now.columnBand);
+  }
+  if (now.rowBand != shown_.rowBand) dirty += Edges(shown_.rowBand) + Edges(now.rowBand);
+  if (now.rubberBand != shown_.rubberBand) {
+    auto rect = [](const std::optional<RubberBand>& band) {
+      return band ? ToQRect(RubberBandRect(band->cells)) : QRect();
     };
-    dirty += QRegion(rect(shown_.shape1)) + QRegion(rect(now.shape1));
+    dirty += QRegion(rect(shown_.rubberBand)) + QRegion(rect(now.rubberBand));
   }
-  if (!SameLine(now.line1, shown_.line1)) {
-    if (shown_.line1.visible) dirty += LineFootprint(shown_.line1);
-    if (now.line1.visible) dirty += LineFootprint(now.line1);
+  if (now.linePreview != shown_.linePreview) {
+    if (shown_.linePreview) dirty += LineFootprint(*shown_.linePreview);
+    if (now.linePreview) dirty += LineFootprint(*now.linePreview);
   }
-  if (now.floatVisible != shown_.floatVisible || now.floatRect != shown_.floatRect ||
-      now.floatRevision != shown_.floatRevision) {
-    dirty += QRegion(shown_.floatRect) + QRegion(now.floatRect);
+  if (now.blockRect != shown_.blockRect || now.blockRevision != shown_.blockRevision) {
+    dirty += QRegion(shown_.blockRect) + QRegion(now.blockRect);
   }
   shown_ = now;
   dirty &= QRegion(kDrawingArea);
@@ -205,10 +181,9 @@ void CanvasWidget::SyncWithEditor() {
 }
 
 QRect CanvasWidget::VisibleBlock() const {
-  if (!editor_.IsFloating()) return QRect();
-  const FloatingBlock& f = editor_.floating;
-  return QRect(f.outerLeft(), f.outerTop(), f.outerWidth(), f.outerHeight())
-      .intersected(kDrawingArea);
+  const std::optional<FloatingBlock>& block = editor_.floatingBlock();
+  if (!block) return QRect();
+  return ToQRect(block->canvasRect()).intersected(kDrawingArea);
 }
 
 void CanvasWidget::Compose(const QRect& areaIn) {
@@ -220,22 +195,25 @@ void CanvasWidget::Compose(const QRect& areaIn) {
     for (int x = area.left(); x <= area.right(); ++x) line[x] = ToArgb(canvas.at(x, y));
   }
   // Back to front: the two bands, the line preview, the rubber band, the block.
-  OutlineRect(composed_, area, ToQRect(editor_.shapeX()), kBandColour);
-  OutlineRect(composed_, area, ToQRect(editor_.shapeY()), kBandColour);
-  const LineOverlay& l = editor_.Line1;
-  if (l.visible) InvertDottedLine(composed_, area, l.x1, l.y1, l.x2, l.y2);
-  const ShapeOverlay& s = editor_.Shape1;
-  if (s.visible) {
-    const QRect r(s.left, s.top, s.width, s.height);
-    if (s.shape == 2) {
+  const Cell pointer = editor_.pointerCell();
+  OutlineRect(composed_, area, ToQRect(ColumnBandRect(pointer.column)), kBandColour);
+  OutlineRect(composed_, area, ToQRect(RowBandRect(pointer.row)), kBandColour);
+  if (const std::optional<LinePreview>& line = editor_.linePreview()) {
+    const CanvasPoint from = LinePointOfCell(line->from);
+    const CanvasPoint to = LinePointOfCell(line->to);
+    InvertDottedLine(composed_, area, from.x, from.y, to.x, to.y);
+  }
+  if (const std::optional<RubberBand>& band = editor_.rubberBand()) {
+    const QRect r = ToQRect(RubberBandRect(band->cells));
+    if (band->shape == ShapeKind::kEllipse) {
       InvertDashDotOval(composed_, area, r);
     } else {
       InvertDashDotRect(composed_, area, r);
     }
   }
-  const FloatingBlock& f = editor_.floating;
-  if (f.visible) {
-    const QRect outer(f.outerLeft(), f.outerTop(), f.outerWidth(), f.outerHeight());
+  if (const std::optional<FloatingBlock>& block = editor_.floatingBlock()) {
+    const FloatingBlock& f = *block;
+    const QRect outer = ToQRect(f.canvasRect());
     const QRect part = outer.intersected(area);
     // Squares start 3 pixels inside the outer corner: border, then 2 of margin.
     const int sx0 = outer.left() + 3, sy0 = outer.top() + 3;
@@ -297,8 +275,8 @@ void CanvasWidget::AfterCoreCall() {
   }
 }
 
-CanvasWidget::CanvasPoint CanvasWidget::ToCanvas(QPointF widgetPos) {
-  CanvasPoint c;
+CanvasWidget::PointerOnCanvas CanvasWidget::ToCanvas(QPointF widgetPos) {
+  PointerOnCanvas c;
   c.pos = widgetPos - QPointF(kFrame, kFrame);
   c.onDrawingArea =
       c.pos.x() >= 0 && c.pos.y() >= 0 && c.pos.x() < kCanvasSize && c.pos.y() < kCanvasSize;
@@ -310,11 +288,20 @@ CanvasWidget::CanvasPoint CanvasWidget::ToCanvas(QPointF widgetPos) {
   return c;
 }
 
+namespace {
+// A position in canvas pixels as the block's own pixels, which start just
+// inside its one-pixel border.
+QPointF InBlock(const FloatingBlock& block, QPointF canvasPos) {
+  const CanvasRect outer = block.canvasRect();
+  return canvasPos - QPointF(outer.left + 1, outer.top + 1);
+}
+}  // namespace
+
 void CanvasWidget::mousePressEvent(QMouseEvent* e) {
   e->accept();
-  const int button = CoreButton(e->button());
-  if (button == 0 || blockDrag_) return;
-  const CanvasPoint at = ToCanvas(e->position());
+  const std::optional<MouseButton> button = ToMouseButton(e->button());
+  if (!button || blockDragActive_) return;
+  const PointerOnCanvas at = ToCanvas(e->position());
   // A press on the frame line, or a further button pressed off the drawing
   // area during a gesture, is not a press on the canvas: nothing anchors at
   // cell 32 or -1, nothing is dropped or lifted.
@@ -322,60 +309,58 @@ void CanvasWidget::mousePressEvent(QMouseEvent* e) {
   const QPointF p = at.pos;
   const QPoint px(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
   pressHeld_ = true;
-  if (editor_.IsFloating() && VisibleBlock().contains(px)) {
-    // A press on the block itself: its own coordinates start inside its border.
-    const FloatingBlock& f = editor_.floating;
-    editor_.FloatMouseDown(p.x() - (f.outerLeft() + 1), p.y() - (f.outerTop() + 1));
-    blockDrag_ = true;
+  if (editor_.HasFloatingBlock() && VisibleBlock().contains(px)) {
+    const QPointF inBlock = InBlock(*editor_.floatingBlock(), p);
+    editor_.GrabFloatingBlock(inBlock.x(), inBlock.y());
+    blockDragActive_ = true;
   } else {
-    const bool wasFloating = editor_.IsFloating();
-    editor_.MouseDown(button, CoreShift(e->modifiers()), p.x(), p.y());
-    // A press inside a selection frame lifts it, and the drag starts at once.
-    if (!wasFloating && editor_.IsFloating()) blockDrag_ = true;
+    const bool wasFloating = editor_.HasFloatingBlock();
+    editor_.PressOnCanvas(*button, p.x(), p.y());
+    // A press inside a selection lifts it, and the drag starts at once.
+    if (!wasFloating && editor_.HasFloatingBlock()) blockDragActive_ = true;
   }
   AfterCoreCall();
 }
 
 void CanvasWidget::mouseMoveEvent(QMouseEvent* e) {
   e->accept();
-  const CanvasPoint at = ToCanvas(e->position());
+  const PointerOnCanvas at = ToCanvas(e->position());
   const QPointF p = at.pos;
-  if (blockDrag_) {
+  if (blockDragActive_) {
     // Only drag-overs on the block or on the canvas move the block; off the
     // drawing area (frame, rest of the window, beyond it) it stays where the
     // canvas last put it, and a drop writes it there.
-    if (!editor_.IsFloating() || !at.onDrawingArea) return;
+    if (!editor_.HasFloatingBlock() || !at.onDrawingArea) return;
     const QPoint px(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
-    const FloatingBlock& f = editor_.floating;
     if (VisibleBlock().contains(px)) {
-      editor_.FloatDragOver(p.x() - (f.outerLeft() + 1), p.y() - (f.outerTop() + 1));
+      const QPointF inBlock = InBlock(*editor_.floatingBlock(), p);
+      editor_.DragOverFloatingBlock(inBlock.x(), inBlock.y());
     } else {
-      editor_.CanvasDragOver(p.x(), p.y());
+      editor_.DragOverCanvas(p.x(), p.y());
     }
   } else {
     // Without a press of its own under way the canvas sees only moves over
     // its drawing area; during one, moves beyond it count too (a gesture
     // keeps its last shape inside, the readout shows where the pointer is).
     if (!at.onDrawingArea && !pressHeld_) return;
-    editor_.MouseMove(CoreButtons(e->buttons()), CoreShift(e->modifiers()), p.x(), p.y());
+    editor_.MoveOnCanvas(ToMouseButtons(e->buttons()), p.x(), p.y());
   }
   AfterCoreCall();
 }
 
 void CanvasWidget::mouseReleaseEvent(QMouseEvent* e) {
   e->accept();
-  const bool lastButton = CoreButtons(e->buttons()) == 0;
+  const bool lastButton = ToMouseButtons(e->buttons()).None();
   if (lastButton) pressHeld_ = false;
-  if (blockDrag_) {
+  if (blockDragActive_) {
     // The drag ends with the last button; the block stays where it is.
-    if (lastButton) blockDrag_ = false;
+    if (lastButton) blockDragActive_ = false;
     return;
   }
-  const int button = CoreButton(e->button());
-  if (button == 0) return;
+  const std::optional<MouseButton> button = ToMouseButton(e->button());
+  if (!button) return;
   // Wherever it happens, a release ends a gesture (a frame press started none).
-  const QPointF p = ToCanvas(e->position()).pos;
-  editor_.MouseUp(button, CoreShift(e->modifiers()), p.x(), p.y());
+  editor_.ReleaseOnCanvas(*button);
   AfterCoreCall();
 }
 

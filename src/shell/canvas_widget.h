@@ -1,8 +1,9 @@
 #pragma once
-// `Picture1`: the zoomed canvas. It paints the core's 384×384 canvas and, over
-// it, the overlays the core holds (bands, line preview, rubber band, floating
-// block), and turns the pointer into the core's press, move and release calls
-// and the floating block's press and drag-overs. The one-pixel frame line
+// The zoomed canvas. It paints the core's 384×384 canvas and, over it, what
+// the core holds in cells turned into canvas pixels (the pointer's bands, the
+// line preview, the rubber band, the floating block), and turns the pointer
+// into the core's press, move and release calls and the floating block's
+// grab and drag-overs. The one-pixel frame line
 // around the drawing area is not part of it: a press there does nothing, and a
 // move there counts only while a press made on the drawing area is held.
 
@@ -12,6 +13,7 @@
 #include <QRegion>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "editor/editor.h"
 
@@ -37,7 +39,7 @@ class CanvasWidget : public QWidget {
 
   // The canvas as shown (canvas pixels with the overlays), 384×384.
   QImage composedImage();
-  bool blockDragActive() const { return blockDrag_; }
+  bool blockDragActive() const { return blockDragActive_; }
   // What the last SyncWithEditor found: the canvas pixels the core changed,
   // and everything handed to update(), both in drawing-area pixels.
   QRect lastDamage() const { return lastDamage_; }
@@ -56,20 +58,19 @@ class CanvasWidget : public QWidget {
   // known by their revision only: a drag moves the block on every pointer
   // move, and the block may be large, so it is never copied here.
   struct OverlayState {
-    QRect bandX, bandY;
-    ShapeOverlay shape1;
-    LineOverlay line1;
-    bool floatVisible = false;
-    QRect floatRect;
-    unsigned floatRevision = 0;
+    QRect columnBand, rowBand;
+    std::optional<RubberBand> rubberBand;
+    std::optional<LinePreview> linePreview;
+    QRect blockRect;  // empty when no block floats
+    unsigned blockRevision = 0;
   };
   // A pointer position in drawing-area pixels, and whether it lies on the
   // drawing area itself rather than on the frame line or beyond.
-  struct CanvasPoint {
+  struct PointerOnCanvas {
     QPointF pos;
     bool onDrawingArea = false;
   };
-  static CanvasPoint ToCanvas(QPointF widgetPos);
+  static PointerOnCanvas ToCanvas(QPointF widgetPos);
   OverlayState CaptureOverlays() const;
   void Compose(const QRect& area);
   QRect VisibleBlock() const;
@@ -78,17 +79,12 @@ class CanvasWidget : public QWidget {
   Editor& editor_;
   QImage composed_;
   OverlayState shown_;
-  bool blockDrag_ = false;
+  bool blockDragActive_ = false;
   // A press on the drawing area went to the core and a button is still held:
   // its moves and release count wherever the pointer goes.
   bool pressHeld_ = false;
   QRect lastDamage_;
   QRegion lastRepaint_;
 };
-
-// Qt's buttons and modifiers as the core reads them.
-int CoreButton(Qt::MouseButton b);
-int CoreButtons(Qt::MouseButtons b);
-int CoreShift(Qt::KeyboardModifiers m);
 
 }  // namespace tesmo

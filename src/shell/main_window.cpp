@@ -23,6 +23,7 @@
 #include "files/save_new.h"
 #include "platform/qt_dialog.h"
 #include "shell/accessibility.h"
+#include "shell/qt_input.h"
 #include "shell/window_pictures.h"
 #include "tesmo/version.h"
 
@@ -65,23 +66,24 @@ class BannerLabel : public QLabel {
 };
 
 struct ToolbarEntry {
+  Command command;
   int index;
   int left;
   const char* tip;
 };
 constexpr ToolbarEntry kToolbar[] = {
-    {11, 0, "新規"},
-    {10, 48, "開く"},
-    {9, 96, "保存"},
-    {3, 144, "元に戻す"},
-    {4, 192, "切り取り"},
-    {5, 240, "コピー"},
-    {6, 288, "貼り付け"},
-    {12, 336, "回転"},
-    {13, 384, "左右反転"},
-    {14, 432, "上下反転"},
-    {2, 696, "purlo soft♪ホームページへアクセスします"},
-    {1, 744, "説明書"},
+    {Command::kNew, 11, 0, "新規"},
+    {Command::kOpen, 10, 48, "開く"},
+    {Command::kSave, 9, 96, "保存"},
+    {Command::kUndo, 3, 144, "元に戻す"},
+    {Command::kCut, 4, 192, "切り取り"},
+    {Command::kCopy, 5, 240, "コピー"},
+    {Command::kPaste, 6, 288, "貼り付け"},
+    {Command::kRotate, 12, 336, "回転"},
+    {Command::kMirrorLeftRight, 13, 384, "左右反転"},
+    {Command::kMirrorTopBottom, 14, 432, "上下反転"},
+    {Command::kHomePage, 2, 696, "purlo soft♪ホームページへアクセスします"},
+    {Command::kHelp, 1, 744, "説明書"},
 };
 
 QPoint ToolButtonPlace(int k) {
@@ -262,15 +264,15 @@ void MainWindow::BuildLayout() {
     b->setObjectName(QStringLiteral("CommandOption%1").arg(t.index));
     b->setGeometry(t.left, 16, 48, 48);
     b->setToolTip(QString::fromUtf8(t.tip));
-    const int index = t.index;
-    b->onClick = [this, index] { ToolbarClick(index); };
+    const Command command = t.command;
+    b->onClick = [this, command] { ToolbarClick(command); };
     b->onHover = [this, b] { ShowHighlight(b); };
   }
   for (int k = 0; k < 8; ++k) {
     auto* b = new ImageButton(this, WindowPicture(QStringLiteral("buttons/tool%1").arg(k)));
     b->setObjectName(QStringLiteral("Image1%1").arg(k));
     b->setGeometry(QRect(ToolButtonPlace(k), QSize(32, 32)));
-    b->onClick = [this, k] { ToolClick(k); };
+    b->onClick = [this, k] { ToolClick(kTools[k]); };
     b->onHover = [this, b] { ShowHighlight(b); };
     tools_[static_cast<std::size_t>(k)] = b;
   }
@@ -319,10 +321,6 @@ void MainWindow::StartUp() {
   //    nothing is loaded at run time.
   // 9. Palette.
   InitPalette();
-  // 10. The grid over the white canvas.
-  editor_.DrawGrid();
-  // 11. The pen; the marker already frames its button.
-  editor_.ToolNo = kToolPen;
   RefreshViews();
   // 12. The command line: the link mode's notice here; a picture is opened by
   //     OpenCommandLinePicture once the event loop runs.
@@ -361,23 +359,24 @@ QRect MainWindow::highlightRect() const {
 
 void MainWindow::RefreshViews() {
   canvas_->SyncWithEditor();
-  picture2_->setImage(editor_.picture());
+  picture2_->setImage(editor_.icon());
   pCol_->setColour(editor_.primary);
   pCol2_->setColour(editor_.secondary);
   labelHaikei_->setColour(editor_.background);
   pictureHaikei_->setBackground(editor_.background);
   for (int i = 0; i < 2; ++i) {
     QLabel* l = labelPos_[static_cast<std::size_t>(i)];
-    const QString text = editor_.readoutShown
-                             ? QString::number(i == 0 ? editor_.CurX : editor_.CurY)
+    const Cell pointer = editor_.pointerCell();
+    const QString text = editor_.pointerSeen()
+                             ? QString::number(i == 0 ? pointer.column : pointer.row)
                              : QStringLiteral("-");
     if (l->text() != text) {
       l->setText(text);
       l->adjustSize();
     }
   }
-  if (editor_.ToolNo >= 0 && editor_.ToolNo < 8) {
-    const QPoint place = ToolButtonPlace(editor_.ToolNo);
+  {
+    const QPoint place = ToolButtonPlace(static_cast<int>(editor_.tool()));
     if (shapeImg_->pos() != place) shapeImg_->move(place);
   }
   SetCaption();
@@ -386,31 +385,25 @@ void MainWindow::RefreshViews() {
 
 // ---------------------------------------------------------------- commands
 
-void MainWindow::ToolbarClick(int index) {
+void MainWindow::ToolbarClick(Command command) {
   HideHighlight();
-  if (editor_.ToolbarCommand(index)) {
+  if (editor_.RunCommand(command)) {
     RefreshViews();
     return;
   }
-  switch (index) {
-    case 9:
-      editor_.ToolbarPrologue(index);
-      RefreshViews();
+  editor_.PrepareForCommand(command);
+  RefreshViews();
+  switch (command) {
+    case Command::kSave:
       SaveIconAs(*dialog_, editor_, doc_);
       break;
-    case 10:
-      editor_.ToolbarPrologue(index);
-      RefreshViews();
+    case Command::kOpen:
       ShowOpenDialog(*dialog_, editor_, doc_);
       break;
-    case 11:
-      editor_.ToolbarPrologue(index);
-      RefreshViews();
+    case Command::kNew:
       NewIcon(*dialog_, editor_, doc_);
       break;
-    case 1: {
-      editor_.ToolbarPrologue(index);
-      RefreshViews();
+    case Command::kHelp: {
       // The program's folder as it is; the URL carries it as one argument.
       const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/drumo.htm");
       if (!opener_->Open(QUrl::fromLocalFile(page))) {
@@ -420,9 +413,7 @@ void MainWindow::ToolbarClick(int index) {
       }
       break;
     }
-    case 2: {
-      editor_.ToolbarPrologue(index);
-      RefreshViews();
+    case Command::kHomePage: {
       const QString address = QString::fromUtf8(kHomePageUrl);
       if (!opener_->Open(QUrl(address))) {
         dialog_->MsgBox(kHomePageNotOpenedText + address, MsgButtons::kOk, MsgIcon::kWarning,
@@ -431,26 +422,26 @@ void MainWindow::ToolbarClick(int index) {
       break;
     }
     default:
-      return;
+      break;
   }
   RefreshViews();
 }
 
-void MainWindow::ToolClick(int tool) {
+void MainWindow::ToolClick(Tool tool) {
   HideHighlight();
   editor_.SelectTool(tool);
   RefreshViews();
 }
 
-void MainWindow::PalettePress(int index, int button) {
+void MainWindow::PalettePress(int index, std::optional<MouseButton> button) {
   if (index < 0 || index >= 16) return;
   const Colour c = palette_[static_cast<std::size_t>(index)]->colour();
-  if (button == kButtonLeft) editor_.primary = c;
-  if (button == kButtonRight) editor_.secondary = c;
+  if (button == MouseButton::kLeft) editor_.primary = c;
+  if (button == MouseButton::kRight) editor_.secondary = c;
   RefreshViews();
 }
 
-void MainWindow::OtherColourPress(int button) {
+void MainWindow::OtherColourPress(std::optional<MouseButton> button) {
   dialog_->CancelError = true;
   dialog_->Flags = kFlagColorStartFromColor;
   dialog_->Color = editor_.primary;
@@ -460,12 +451,12 @@ void MainWindow::OtherColourPress(int button) {
     return;  // nothing changes, the stored colour included
   }
   otherColour_ = dialog_->Color;
-  if (button == kButtonLeft) editor_.primary = otherColour_;
-  if (button == kButtonRight) editor_.secondary = otherColour_;
+  if (button == MouseButton::kLeft) editor_.primary = otherColour_;
+  if (button == MouseButton::kRight) editor_.secondary = otherColour_;
   RefreshViews();
 }
 
-void MainWindow::BackgroundColourPress(int button) {
+void MainWindow::BackgroundColourPress(std::optional<MouseButton> button) {
   dialog_->CancelError = true;
   dialog_->Flags = kFlagColorStartFromColor;
   dialog_->Color = editor_.background;
@@ -475,8 +466,8 @@ void MainWindow::BackgroundColourPress(int button) {
     return;
   }
   editor_.background = dialog_->Color;
-  if (button == kButtonLeft) editor_.primary = editor_.background;
-  if (button == kButtonRight) editor_.secondary = editor_.background;
+  if (button == MouseButton::kLeft) editor_.primary = editor_.background;
+  if (button == MouseButton::kRight) editor_.secondary = editor_.background;
   RefreshViews();
 }
 
@@ -489,18 +480,9 @@ void MainWindow::HideHighlight() {
   if (!shapeCMask_->isHidden()) shapeCMask_->hide();
 }
 
-int MainWindow::VirtualKey(int qtKey) {
-  if (qtKey == Qt::Key_Escape) return kKeyEsc;
-  if (qtKey == Qt::Key_Delete) return kKeyDelete;
-  // Letters share their codes with the virtual keys.
-  if (qtKey == kKeyA || qtKey == kKeyC || qtKey == kKeyV || qtKey == kKeyX) return qtKey;
-  return 0;
-}
-
-bool MainWindow::KeyDown(int keyCode, int shift) {
-  const bool handled = editor_.KeyDown(keyCode, shift);
+void MainWindow::KeyDown(Key key, Modifiers modifiers) {
+  editor_.PressKey(key, modifiers);
   RefreshViews();
-  return handled;
 }
 
 void MainWindow::OpenDroppedFiles(const QMimeData* mime) {
@@ -537,14 +519,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (w == nullptr || w->window() != this) return false;
     auto* k = static_cast<QKeyEvent*>(event);
-    const int code = VirtualKey(k->key());
-    if (code == 0) return false;
-    KeyDown(code, CoreShift(k->modifiers()));
+    const std::optional<Key> key = ToKey(k->key());
+    if (!key) return false;
+    KeyDown(*key, ToModifiers(k->modifiers()));
     return true;  // seen once, here, whoever has the focus
   }
   if (event->type() == QEvent::MouseButtonPress) {
     auto* m = static_cast<QMouseEvent*>(event);
-    const int button = CoreButton(m->button());
+    const std::optional<MouseButton> button = ToMouseButton(m->button());
     if (watched == pictureOther_) {
       OtherColourPress(button);
       return true;
@@ -566,8 +548,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::mousePressEvent(QMouseEvent* e) {
   // Presses on labels arrive here too; only the bare background counts.
   if (childAt(e->position().toPoint()) != nullptr) return;
-  if (CoreButton(e->button()) == 0) return;
-  editor_.BackgroundMouseDown();
+  if (!ToMouseButton(e->button())) return;
+  editor_.PressOnWindowBackground();
   RefreshViews();
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "editor/editor.h"
 #include "files/document.h"
@@ -87,15 +88,15 @@ class MainWindow : public QWidget, public EditorHost {
   QRect highlightRect() const;
 
   // The handlers, as the controls call them (public so tests can drive them).
-  void ToolbarClick(int index);
-  void ToolClick(int tool);
-  void PalettePress(int index, int button);
-  void OtherColourPress(int button);
-  void BackgroundColourPress(int button);
+  void ToolbarClick(Command command);
+  void ToolClick(Tool tool);
+  void PalettePress(int index, std::optional<MouseButton> button);
+  void OtherColourPress(std::optional<MouseButton> button);
+  void BackgroundColourPress(std::optional<MouseButton> button);
   void ShowHighlight(QWidget* button);
   void HideHighlight();
-  // A key seen by the window before any control; true if it was one of ours.
-  bool KeyDown(int keyCode, int shift);
+  // A key seen by the window before any control.
+  void KeyDown(Key key, Modifiers modifiers);
   // A drop on the window, the canvas or its shadow: its first file is opened.
   void OpenDroppedFiles(const QMimeData* mime);
   // Brings every view up to date with the core: canvas, actual size, swatches,
@@ -106,9 +107,6 @@ class MainWindow : public QWidget, public EditorHost {
   void PutClipboard(const Bitmap& picture) override;
   ClipboardPicture TakeClipboard() override;
   void ShowPasteError() override;
-
-  // Qt's key to the core's key code (0 for keys the core never sees).
-  static int VirtualKey(int qtKey);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

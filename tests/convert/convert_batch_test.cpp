@@ -86,11 +86,11 @@ class ConvertFixture : public ::testing::Test {
     if (dialog.messages.size() != 1 || dialog.messages[0].title != QStringLiteral("画像読込"))
       return false;
     for (Transform t : transforms) {
-      if (t == Transform::kRotate) editor.RotateIcon();
-      if (t == Transform::kFlipH) editor.FlipIcon(0);
-      if (t == Transform::kFlipV) editor.FlipIcon(1);
+      if (t == Transform::kRotate) editor.Rotate();
+      if (t == Transform::kFlipH) editor.MirrorLeftRight();
+      if (t == Transform::kFlipV) editor.MirrorTopBottom();
     }
-    return WriteIconFile(out, editor.picture(), editor.background, IconForm::kAlphaAndMask);
+    return WriteIconFile(out, editor.icon(), editor.background, IconForm::kAlphaAndMask);
   }
 
   static std::string Capture(const std::function<void(Reporter&)>& run, int total) {

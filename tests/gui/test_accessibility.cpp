@@ -115,12 +115,12 @@ class AccessibilityTest : public QObject {
   void toolbarPressRunsTheCommandLater() {
     QTest::mouseClick(C(QStringLiteral("Picture1")), Qt::LeftButton, {},
                       QPoint(12 * 2 + 6, 12 * 3 + 6));
-    QCOMPARE(w_->editor().picture().at(2, 3), kBlack);
+    QCOMPARE(w_->editor().icon().at(2, 3), kBlack);
 
     Do(A(QStringLiteral("CommandOption13")), Press());
-    QCOMPARE(w_->editor().picture().at(2, 3), kBlack);  // not yet
-    QTRY_COMPARE(w_->editor().picture().at(29, 3), kBlack);
-    QCOMPARE(w_->editor().picture().at(2, 3), kWhite);
+    QCOMPARE(w_->editor().icon().at(2, 3), kBlack);  // not yet
+    QTRY_COMPARE(w_->editor().icon().at(29, 3), kBlack);
+    QCOMPARE(w_->editor().icon().at(2, 3), kWhite);
 
     Do(A(QStringLiteral("CommandOption9")), Press());  // save: the dialog comes later
     QCOMPARE(dlg_->dialogsShown, 0);
@@ -138,9 +138,9 @@ class AccessibilityTest : public QObject {
       QAccessibleInterface* b = A(QStringLiteral("Image1%1").arg(k));
       QCOMPARE(b->role(), QAccessible::Button);
       QCOMPARE(Name(b), QString::fromUtf8(names[k]));
-      QCOMPARE(ToolAccessibleName(static_cast<Tool>(k)), QString::fromUtf8(names[k]));
+      QCOMPARE(ToolAccessibleName(kTools[k]), QString::fromUtf8(names[k]));
       QVERIFY(b->state().checkable);
-      QCOMPARE(b->state().checked, k == kToolPen);
+      QCOMPARE(b->state().checked, kTools[k] == Tool::kPen);
       QCOMPARE(Actions(b), QStringList{Press()});
     }
   }
@@ -148,15 +148,15 @@ class AccessibilityTest : public QObject {
   void toolPressChecksIt() {
     QWidget* pen = C(QStringLiteral("Image10"));
     Do(A(QStringLiteral("Image13")), Press());
-    QCOMPARE(w_->editor().ToolNo, int{kToolPen});  // not yet
-    QTRY_COMPARE(w_->editor().ToolNo, int{kToolFill});
+    QCOMPARE(w_->editor().tool(), Tool::kPen);  // not yet
+    QTRY_COMPARE(w_->editor().tool(), Tool::kFloodFill);
     QCOMPARE(C(QStringLiteral("ShapeImg"))->pos(), QPoint(48, 112));
     QVERIFY(A(QStringLiteral("Image13"))->state().checked);
     QVERIFY(!A(QStringLiteral("Image10"))->state().checked);
 
     // A click with the pointer moves the check the same way.
     QTest::mouseClick(pen, Qt::LeftButton, {}, QPoint(5, 5));
-    QCOMPARE(w_->editor().ToolNo, int{kToolPen});
+    QCOMPARE(w_->editor().tool(), Tool::kPen);
     QVERIFY(A(QStringLiteral("Image10"))->state().checked);
     QVERIFY(!A(QStringLiteral("Image13"))->state().checked);
   }

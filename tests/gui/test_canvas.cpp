@@ -22,7 +22,7 @@ constexpr Colour kBlue = 0x00FF0000;
 QPointF At(double x, double y) {
   return QPointF(x + 1, y + 1);
 }
-QPointF Cell(int c, int r) {
+QPointF CellCentre(int c, int r) {
   return At(12 * c + 5, 12 * r + 5);
 }
 }  // namespace
@@ -47,7 +47,7 @@ class CanvasTest : public QObject {
     const QImage s = Shot(canvas_);
     for (int r = 0; r < kIconSize; ++r) {
       for (int c = 0; c < kIconSize; ++c) {
-        const QRgb want = ToArgb(ed().picture().at(c, r)) & 0xFFFFFFu;
+        const QRgb want = ToArgb(ed().icon().at(c, r)) & 0xFFFFFFu;
         for (QPoint o : {QPoint(0, 0), QPoint(10, 10), QPoint(5, 5)}) {
           const QRgb got = Rgb(s, 12 * c + o.x() + 1, 12 * r + o.y() + 1);
           if (got != want) {
@@ -120,22 +120,22 @@ class CanvasTest : public QObject {
     QFETCH(QList<QPoint>, whiteCells);
     Click(w_->control(QStringLiteral("Image1%1").arg(tool)));
     const auto b = Qt::MouseButton(button);
-    Press(canvas_, Cell(2, 3), b);
-    Move(canvas_, Cell(3, 4), b);
-    Move(canvas_, Cell(4, 5), b);
-    Move(canvas_, Cell(5, 6), b);
-    Release(canvas_, Cell(5, 6), b);
-    for (QPoint p : primaryCells) QCOMPARE(ed().picture().at(p.x(), p.y()), kRed);
-    for (QPoint p : secondaryCells) QCOMPARE(ed().picture().at(p.x(), p.y()), kBlue);
-    for (QPoint p : whiteCells) QCOMPARE(ed().picture().at(p.x(), p.y()), kWhite);
-    QCOMPARE(ed().Drawing, false);
+    Press(canvas_, CellCentre(2, 3), b);
+    Move(canvas_, CellCentre(3, 4), b);
+    Move(canvas_, CellCentre(4, 5), b);
+    Move(canvas_, CellCentre(5, 6), b);
+    Release(canvas_, CellCentre(5, 6), b);
+    for (QPoint p : primaryCells) QCOMPARE(ed().icon().at(p.x(), p.y()), kRed);
+    for (QPoint p : secondaryCells) QCOMPARE(ed().icon().at(p.x(), p.y()), kBlue);
+    for (QPoint p : whiteCells) QCOMPARE(ed().icon().at(p.x(), p.y()), kWhite);
+    QCOMPARE(ed().gestureActive(), false);
     QCOMPARE(ed().HasSelection(), tool == 1);
     if (tool != 1) CheckCanvasShowsPicture();
     // The actual-size view shows the same pixels.
     const QImage actual = Shot(w_->control(QStringLiteral("Picture2")));
     for (int y = 0; y < kIconSize; ++y) {
       for (int x = 0; x < kIconSize; ++x) {
-        QCOMPARE(Rgb(actual, x, y), ToArgb(ed().picture().at(x, y)) & 0xFFFFFFu);
+        QCOMPARE(Rgb(actual, x, y), ToArgb(ed().icon().at(x, y)) & 0xFFFFFFu);
       }
     }
   }
@@ -160,9 +160,9 @@ class CanvasTest : public QObject {
   }
 
   void penRepaintsOneCell() {
-    Press(canvas_, Cell(4, 7));
+    Press(canvas_, CellCentre(4, 7));
     QCOMPARE(canvas_->lastDamage(), QRect(48, 84, 11, 11));
-    Move(canvas_, Cell(5, 7), Qt::LeftButton);
+    Move(canvas_, CellCentre(5, 7), Qt::LeftButton);
     QVERIFY2(QRect(60, 84, 12, 12).contains(canvas_->lastDamage()),
              qPrintable(QStringLiteral("%1,%2 %3x%4")
                             .arg(canvas_->lastDamage().x())
@@ -173,7 +173,7 @@ class CanvasTest : public QObject {
     qint64 area = 0;
     for (const QRect& r : canvas_->lastRepaint()) area += qint64(r.width()) * r.height();
     QVERIFY2(area < 12 * 12 + 4 * 386 + 16, qPrintable(QString::number(area)));
-    Release(canvas_, Cell(5, 7));
+    Release(canvas_, CellCentre(5, 7));
     const QImage s = Shot(canvas_);
     QCOMPARE(Rgb(s, 48 + 1, 84 + 1), 0xFF0000u);
     QCOMPARE(Rgb(s, 58 + 1, 94 + 1), 0xFF0000u);
@@ -184,65 +184,66 @@ class CanvasTest : public QObject {
 
   void rubberBandAndLineInvert() {
     Click(w_->control(QStringLiteral("Image14")));  // rectangle
-    Press(canvas_, Cell(2, 2));
-    Move(canvas_, Cell(4, 4), Qt::LeftButton);
-    QCOMPARE(ed().Shape1.left, 21);
+    Press(canvas_, CellCentre(2, 2));
+    Move(canvas_, CellCentre(4, 4), Qt::LeftButton);
+    QVERIFY(ed().rubberBand()->cells == (CellRect{2, 2, 3, 3}));
+    QCOMPARE(RubberBandRect(ed().rubberBand()->cells).left, 21);
     QImage s = Shot(canvas_);
     QCOMPARE(Rgb(s, 21 + 1, 21 + 1), 0x000000u);      // white under it, inverted
     QCOMPARE(Rgb(s, 23 + 1, 21 + 1), 0x1F1F1Fu);      // the grid line at 23, inverted
     QCOMPARE(Rgb(s, 21 + 6 + 1, 21 + 1), 0xFFFFFFu);  // the gap after the first dash
     QCOMPARE(Rgb(s, 30 + 1, 30 + 1), 0xFFFFFFu);      // nothing inside
-    Release(canvas_, Cell(4, 4));
+    Release(canvas_, CellCentre(4, 4));
     s = Shot(canvas_);
     QCOMPARE(Rgb(s, 21 + 1, 21 + 1), 0xFFFFFFu);  // frame gone, outline drawn in cells
     QCOMPARE(Rgb(s, 24 + 1, 24 + 1), 0xFF0000u);
 
     Click(w_->control(QStringLiteral("Image12")));  // line
-    Press(canvas_, Cell(10, 10));
-    Move(canvas_, Cell(20, 10), Qt::LeftButton);
+    Press(canvas_, CellCentre(10, 10));
+    Move(canvas_, CellCentre(20, 10), Qt::LeftButton);
     s = Shot(canvas_);
     QCOMPARE(Rgb(s, 123 + 1, 123 + 1), 0x000000u);  // dotted: first pixel inverted
     QCOMPARE(Rgb(s, 124 + 1, 123 + 1), 0xFFFFFFu);  // second left alone
     QCOMPARE(Rgb(s, 125 + 1, 123 + 1), 0x000000u);
-    Release(canvas_, Cell(20, 10));
-    QCOMPARE(ed().picture().at(15, 10), kRed);
-    QVERIFY(!ed().Line1.visible);
+    Release(canvas_, CellCentre(20, 10));
+    QCOMPARE(ed().icon().at(15, 10), kRed);
+    QVERIFY(!ed().linePreview().has_value());
   }
 
   void ovalRubberBandInverts() {
     Click(w_->control(QStringLiteral("Image16")));
-    Press(canvas_, Cell(2, 2));
-    Move(canvas_, Cell(6, 6), Qt::LeftButton);
+    Press(canvas_, CellCentre(2, 2));
+    Move(canvas_, CellCentre(6, 6), Qt::LeftButton);
     const QImage s = Shot(canvas_);
     // Top of the oval: its middle column, top row; a corner of its box stays.
-    const ShapeOverlay& o = ed().Shape1;
-    QCOMPARE(o.shape, 2);
+    QCOMPARE(ed().rubberBand()->shape, ShapeKind::kEllipse);
+    const CanvasRect o = RubberBandRect(ed().rubberBand()->cells);
     int inverted = 0;
     for (int x = o.left; x < o.left + o.width; ++x) {
       if (Rgb(s, x + 1, o.top + 1) == 0x000000u) ++inverted;
     }
     QVERIFY(inverted > 0);
     QCOMPARE(Rgb(s, o.left + 1, o.top + 1), 0xFFFFFFu);
-    Release(canvas_, Cell(6, 6));
+    Release(canvas_, CellCentre(6, 6));
   }
 
   void liftDragAndDropBlock() {
     // Cells (3..5, 10..11) get a pattern, then are selected.
     for (QPoint p : {QPoint(3, 10), QPoint(5, 11)}) {
-      Press(canvas_, Cell(p.x(), p.y()));
-      Release(canvas_, Cell(p.x(), p.y()));
+      Press(canvas_, CellCentre(p.x(), p.y()));
+      Release(canvas_, CellCentre(p.x(), p.y()));
     }
-    const Image32 before = ed().picture();
+    const Image32 before = ed().icon();
     Click(w_->control(QStringLiteral("Image11")));
-    Drag(Cell(3, 10), Cell(5, 11));
+    Drag(CellCentre(3, 10), CellCentre(5, 11));
     QVERIFY(ed().HasSelection());
     // A press inside the frame lifts the block and starts the drag at once.
     Press(canvas_, At(40, 125));
-    QVERIFY(ed().IsFloating());
+    QVERIFY(ed().HasFloatingBlock());
     QVERIFY(canvas_->blockDragActive());
-    QCOMPARE(ed().floating.outerLeft(), 33);
-    QCOMPARE(ed().floating.outerTop(), 117);
-    QCOMPARE(ed().picture().at(3, 10), kBlue);  // the hole
+    QCOMPARE(ed().floatingBlock()->canvasRect().left, 33);
+    QCOMPARE(ed().floatingBlock()->canvasRect().top, 117);
+    QCOMPARE(ed().icon().at(3, 10), kBlue);  // the hole
     QImage s = Shot(canvas_);
     QCOMPARE(Rgb(s, 33 + 1, 117 + 1), 0x000000u);  // border
     QCOMPARE(Rgb(s, 35 + 1, 119 + 1), 0xFFFFFFu);  // margin
@@ -251,60 +252,60 @@ class CanvasTest : public QObject {
     QCOMPARE(Rgb(s, 48 + 1, 125 + 1), 0xFFFFFFu);  // square of cell (4, 10)
     // Two cells right, over the block.
     Move(canvas_, At(66, 125), Qt::LeftButton);
-    QCOMPARE(ed().floating.col, 5);
-    QCOMPARE(ed().floating.row, 10);
+    QCOMPARE(ed().floatingBlock()->topLeft.column, 5);
+    QCOMPARE(ed().floatingBlock()->topLeft.row, 10);
     Release(canvas_, At(66, 125));
     QVERIFY(!canvas_->blockDragActive());
-    QVERIFY(ed().IsFloating());
+    QVERIFY(ed().HasFloatingBlock());
     s = Shot(canvas_);
     QCOMPARE(Rgb(s, 60 + 1, 120 + 1), 0xFF0000u);  // the block's first square now at (5, 10)
     // A press elsewhere drops it.
-    Press(canvas_, Cell(20, 20));
-    Release(canvas_, Cell(20, 20));
-    QVERIFY(!ed().IsFloating());
-    QCOMPARE(ed().picture().at(5, 10), kRed);
-    QCOMPARE(ed().picture().at(7, 11), kRed);
-    QCOMPARE(ed().picture().at(3, 10), kBlue);
+    Press(canvas_, CellCentre(20, 20));
+    Release(canvas_, CellCentre(20, 20));
+    QVERIFY(!ed().HasFloatingBlock());
+    QCOMPARE(ed().icon().at(5, 10), kRed);
+    QCOMPARE(ed().icon().at(7, 11), kRed);
+    QCOMPARE(ed().icon().at(3, 10), kBlue);
     CheckCanvasShowsPicture();
     // One undo gives back the icon from before the lift.
     Click(w_->control(QStringLiteral("CommandOption3")));
-    QVERIFY(ed().picture() == before);
+    QVERIFY(ed().icon() == before);
   }
 
   void blockStaysWhereTheCanvasLastPutIt() {
     // Two red cells (3, 5) and (4, 5), selected and lifted: outer corner
     // (33, 57), grabbed at (6, 7) inside the border.
     for (int c : {3, 4}) {
-      Press(canvas_, Cell(c, 5));
-      Release(canvas_, Cell(c, 5));
+      Press(canvas_, CellCentre(c, 5));
+      Release(canvas_, CellCentre(c, 5));
     }
     Click(w_->control(QStringLiteral("Image11")));
-    Drag(Cell(3, 5), Cell(4, 5));
+    Drag(CellCentre(3, 5), CellCentre(4, 5));
     Press(canvas_, At(40, 65));
     QVERIFY(canvas_->blockDragActive());
     // Over the canvas at x = 5 the block stands on column 0 ...
     Move(canvas_, At(5, 65), Qt::LeftButton);
-    QCOMPARE(ed().floating.col, 0);
-    QCOMPARE(ed().floating.row, 5);
+    QCOMPARE(ed().floatingBlock()->topLeft.column, 0);
+    QCOMPARE(ed().floatingBlock()->topLeft.row, 5);
     // ... and stays there 25 pixels left of the canvas, on the frame line, and
     // off the window altogether.
     for (QPointF off : {At(-25, 65), At(-1, 65), At(-400, 65), At(100, -300), At(900, 900)}) {
       Move(canvas_, off, Qt::LeftButton);
-      QCOMPARE(ed().floating.col, 0);
-      QCOMPARE(ed().floating.row, 5);
+      QCOMPARE(ed().floatingBlock()->topLeft.column, 0);
+      QCOMPARE(ed().floatingBlock()->topLeft.row, 5);
     }
     QImage s = Shot(canvas_);
     QCOMPARE(Rgb(s, 0 + 1, 60 + 1), 0xFF0000u);   // square of the first block cell
     QCOMPARE(Rgb(s, 12 + 1, 60 + 1), 0xFF0000u);  // and of the second
     Release(canvas_, At(900, 900));
-    QVERIFY(ed().IsFloating());
+    QVERIFY(ed().HasFloatingBlock());
     // Dropped with the background press: written exactly where it showed.
     Press(w_.get(), QPointF(100, 300));
-    QVERIFY(!ed().IsFloating());
-    QCOMPARE(ed().picture().at(0, 5), kRed);
-    QCOMPARE(ed().picture().at(1, 5), kRed);
-    QCOMPARE(ed().picture().at(3, 5), kBlue);  // the hole left behind
-    QCOMPARE(ed().picture().at(4, 5), kBlue);
+    QVERIFY(!ed().HasFloatingBlock());
+    QCOMPARE(ed().icon().at(0, 5), kRed);
+    QCOMPARE(ed().icon().at(1, 5), kRed);
+    QCOMPARE(ed().icon().at(3, 5), kBlue);  // the hole left behind
+    QCOMPARE(ed().icon().at(4, 5), kBlue);
     CheckCanvasShowsPicture();
 
     // A pasted 2×2 block dragged to (20, 10), then off the window: it stays
@@ -313,21 +314,21 @@ class CanvasTest : public QObject {
     QTest::keyClick(w_.get(), Qt::Key_V);
     Press(canvas_, At(20, 20));  // outer corner (9, 9): grab (10, 10)
     Move(canvas_, At(250, 130), Qt::LeftButton);
-    QCOMPARE(ed().floating.col, 20);
-    QCOMPARE(ed().floating.row, 10);
+    QCOMPARE(ed().floatingBlock()->topLeft.column, 20);
+    QCOMPARE(ed().floatingBlock()->topLeft.row, 10);
     Move(canvas_, QPointF(-1000, -1000), Qt::LeftButton);
     Release(canvas_, QPointF(-1000, -1000));
-    QCOMPARE(ed().floating.col, 20);
-    QCOMPARE(ed().floating.row, 10);
+    QCOMPARE(ed().floatingBlock()->topLeft.column, 20);
+    QCOMPARE(ed().floatingBlock()->topLeft.row, 10);
     s = Shot(canvas_);
     QCOMPARE(Rgb(s, 240 + 1, 120 + 1), 0xFF0000u);
     QCOMPARE(Rgb(s, 252 + 5 + 1, 132 + 5 + 1), 0xFF0000u);
-    Press(canvas_, Cell(0, 30));
-    Release(canvas_, Cell(0, 30));
-    QVERIFY(!ed().IsFloating());
+    Press(canvas_, CellCentre(0, 30));
+    Release(canvas_, CellCentre(0, 30));
+    QVERIFY(!ed().HasFloatingBlock());
     for (QPoint p : {QPoint(20, 10), QPoint(21, 10), QPoint(20, 11), QPoint(21, 11)})
-      QCOMPARE(ed().picture().at(p.x(), p.y()), kRed);
-    QCOMPARE(ed().picture().at(19, 10), kWhite);
+      QCOMPARE(ed().icon().at(p.x(), p.y()), kRed);
+    QCOMPARE(ed().icon().at(19, 10), kWhite);
   }
 
   void frameLineIsNotDrawingArea_data() {
@@ -351,11 +352,11 @@ class CanvasTest : public QObject {
     // A line drawn and undone first: a press that anchored nowhere would let
     // the release draw it again from what the preview kept.
     Click(w_->control(QStringLiteral("Image12")));
-    Drag(Cell(2, 3), Cell(15, 3));
+    Drag(CellCentre(2, 3), CellCentre(15, 3));
     Click(w_->control(QStringLiteral("CommandOption3")));
     Click(w_->control(QStringLiteral("Image1%1").arg(tool)));
     Move(canvas_, At(383, 383), Qt::NoButton);
-    const Image32 before = ed().picture();
+    const Image32 before = ed().icon();
     const auto undo = ed().undoSnapshot();
     auto text = [&](const char* n) {
       return static_cast<QLabel*>(w_->control(QString::fromUtf8(n)))->text();
@@ -370,14 +371,14 @@ class CanvasTest : public QObject {
     // Neither is a press, with any button, nor the moves and release after it.
     for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
       Press(canvas_, onFrame, b);
-      QVERIFY(!ed().Drawing);
+      QVERIFY(!ed().gestureActive());
       Move(canvas_, onFrame + QPointF(0.3, 0.3), b);
       Release(canvas_, onFrame, b);
     }
-    QCOMPARE(ed().picture(), before);
+    QCOMPARE(ed().icon(), before);
     QCOMPARE(ed().undoSnapshot(), undo);  // not even the pen's snapshot
-    QVERIFY(!ed().Shape1.visible);
-    QVERIFY(!ed().Line1.visible);
+    QVERIFY(!ed().rubberBand().has_value());
+    QVERIFY(!ed().linePreview().has_value());
     QCOMPARE(text("LabelPos0"), QStringLiteral("31"));
     QCOMPARE(text("LabelPos1"), QStringLiteral("31"));
     QCOMPARE(Shot(canvas_), shown);
@@ -387,20 +388,21 @@ class CanvasTest : public QObject {
     // A selection frame stands: a press on the frame line neither lifts nor
     // cancels it.
     Click(w_->control(QStringLiteral("Image11")));
-    Drag(Cell(29, 4), Cell(31, 6));
+    Drag(CellCentre(29, 4), CellCentre(31, 6));
     QVERIFY(ed().HasSelection());
     Press(canvas_, QPointF(385, 60));
     Release(canvas_, QPointF(385, 60));
     QVERIFY(ed().HasSelection());
-    QVERIFY(!ed().IsFloating());
-    QCOMPARE(ed().Shape1.left, 12 * 29 - 3);
+    QVERIFY(!ed().HasFloatingBlock());
+    QVERIFY(ed().selection() == (CellRect{29, 4, 3, 3}));
+    QCOMPARE(RubberBandRect(*ed().selection()).left, 12 * 29 - 3);
     // A floating block stays floating.
     clip_->content = Bitmap(1, 1, kRed);
     QTest::keyClick(w_.get(), Qt::Key_V);
     Press(canvas_, QPointF(0, 200));
     Release(canvas_, QPointF(0, 200));
-    QVERIFY(ed().IsFloating());
-    QCOMPARE(ed().picture().at(1, 1), kWhite);
+    QVERIFY(ed().HasFloatingBlock());
+    QCOMPARE(ed().icon().at(1, 1), kWhite);
   }
 
   void secondButtonOffTheDrawingAreaDoesNotReanchor_data() {
@@ -412,44 +414,44 @@ class CanvasTest : public QObject {
   void secondButtonOffTheDrawingAreaDoesNotReanchor() {
     QFETCH(QPointF, second);
     Click(w_->control(QStringLiteral("Image14")));  // rectangle
-    Press(canvas_, Cell(5, 5));
-    Move(canvas_, Cell(8, 8), Qt::LeftButton);
+    Press(canvas_, CellCentre(5, 5));
+    Move(canvas_, CellCentre(8, 8), Qt::LeftButton);
     Press(canvas_, second, Qt::RightButton, Qt::LeftButton);
-    QCOMPARE(ed().StartX, 5);
-    QCOMPARE(ed().StartY, 5);
-    Move(canvas_, Cell(9, 9), Qt::LeftButton | Qt::RightButton);
-    Release(canvas_, Cell(9, 9), Qt::RightButton, Qt::LeftButton);
-    Release(canvas_, Cell(9, 9), Qt::LeftButton);
+    QCOMPARE(ed().anchorCell().column, 5);
+    QCOMPARE(ed().anchorCell().row, 5);
+    Move(canvas_, CellCentre(9, 9), Qt::LeftButton | Qt::RightButton);
+    Release(canvas_, CellCentre(9, 9), Qt::RightButton, Qt::LeftButton);
+    Release(canvas_, CellCentre(9, 9), Qt::LeftButton);
     // The outline of (5, 5)..(9, 9); nothing towards column 32.
-    QCOMPARE(ed().picture().at(5, 5), kBlue);  // released with the right button
-    QCOMPARE(ed().picture().at(9, 9), kBlue);
-    QCOMPARE(ed().picture().at(10, 5), kWhite);
-    QCOMPARE(ed().picture().at(31, 5), kWhite);
+    QCOMPARE(ed().icon().at(5, 5), kBlue);  // released with the right button
+    QCOMPARE(ed().icon().at(9, 9), kBlue);
+    QCOMPARE(ed().icon().at(10, 5), kWhite);
+    QCOMPARE(ed().icon().at(31, 5), kWhite);
   }
   void secondButtonOnTheDrawingAreaReanchors() {
     Click(w_->control(QStringLiteral("Image14")));
-    Press(canvas_, Cell(5, 5));
-    Move(canvas_, Cell(8, 8), Qt::LeftButton);
-    Press(canvas_, Cell(2, 2), Qt::RightButton, Qt::LeftButton);
-    QCOMPARE(ed().StartX, 2);
-    QCOMPARE(ed().StartY, 2);
-    Release(canvas_, Cell(2, 2), Qt::RightButton, Qt::LeftButton);
-    Release(canvas_, Cell(2, 2), Qt::LeftButton);
+    Press(canvas_, CellCentre(5, 5));
+    Move(canvas_, CellCentre(8, 8), Qt::LeftButton);
+    Press(canvas_, CellCentre(2, 2), Qt::RightButton, Qt::LeftButton);
+    QCOMPARE(ed().anchorCell().column, 2);
+    QCOMPARE(ed().anchorCell().row, 2);
+    Release(canvas_, CellCentre(2, 2), Qt::RightButton, Qt::LeftButton);
+    Release(canvas_, CellCentre(2, 2), Qt::LeftButton);
   }
 
   void gestureStillFollowsBeyondTheCanvas() {
     // A press on the drawing area keeps its moves wherever the pointer goes:
     // the readout shows the cell beyond, the preview keeps its last shape.
     Click(w_->control(QStringLiteral("Image12")));
-    Press(canvas_, Cell(2, 3));
-    Move(canvas_, Cell(31, 3), Qt::LeftButton);
+    Press(canvas_, CellCentre(2, 3));
+    Move(canvas_, CellCentre(31, 3), Qt::LeftButton);
     Move(canvas_, At(384, 40), Qt::LeftButton);  // the frame line
     Move(canvas_, At(420, 40), Qt::LeftButton);
     QCOMPARE(static_cast<QLabel*>(w_->control(QStringLiteral("LabelPos0")))->text(),
              QStringLiteral("35"));
     Release(canvas_, At(420, 40));
-    QCOMPARE(ed().picture().at(31, 3), kRed);
-    QCOMPARE(ed().picture().at(2, 3), kRed);
+    QCOMPARE(ed().icon().at(31, 3), kRed);
+    QCOMPARE(ed().icon().at(2, 3), kRed);
   }
 
   void blockDragRepaintsOnlyWhatMoved() {
@@ -461,8 +463,8 @@ class CanvasTest : public QObject {
     QTest::keyClick(w_.get(), Qt::Key_V);
     Press(canvas_, At(20, 20));
     Move(canvas_, At(20 + 24, 20 + 12), Qt::LeftButton);
-    QCOMPARE(ed().floating.col, 3);
-    QCOMPARE(ed().floating.row, 2);
+    QCOMPARE(ed().floatingBlock()->topLeft.column, 3);
+    QCOMPARE(ed().floatingBlock()->topLeft.row, 2);
     QRegion expected = QRegion(QRect(9, 9, 384 - 9, 384 - 9)) + QRect(33, 21, 384 - 33, 384 - 21);
     QCOMPARE(canvas_->lastRepaint(), expected & QRegion(0, 0, 384, 384));
     const QImage s = Shot(canvas_);
@@ -476,7 +478,7 @@ class CanvasTest : public QObject {
     // New pixels at the same place are repainted: a second paste over it.
     clip_->content = Bitmap(200, 150, kBlue);
     QTest::keyClick(w_.get(), Qt::Key_V);  // drops the first block, floats the new one at (1, 1)
-    QVERIFY(ed().IsFloating());
+    QVERIFY(ed().HasFloatingBlock());
     QCOMPARE(Rgb(Shot(canvas_), 60 + 1, 60 + 1), 0x0000FFu);
   }
 
@@ -484,24 +486,24 @@ class CanvasTest : public QObject {
     Bitmap pic(2, 2, kRed);
     clip_->content = pic;
     QTest::keyClick(w_.get(), Qt::Key_V);
-    QVERIFY(ed().IsFloating());
+    QVERIFY(ed().HasFloatingBlock());
     // Outer corner (9, 9); a press at canvas (20, 20) is (10, 10) inside the border.
     Press(canvas_, At(20, 20));
     QVERIFY(canvas_->blockDragActive());
-    QCOMPARE(ed().floating.grabX, 10.0);
-    QCOMPARE(ed().floating.grabY, 10.0);
+    QCOMPARE(ed().floatingBlock()->grabX, 10.0);
+    QCOMPARE(ed().floatingBlock()->grabY, 10.0);
     Move(canvas_, At(31, 20), Qt::LeftButton);  // 11 pixels: no move
-    QCOMPARE(ed().floating.col, 1);
+    QCOMPARE(ed().floatingBlock()->topLeft.column, 1);
     Move(canvas_, At(32, 20), Qt::LeftButton);  // 12 pixels: one cell right
-    QCOMPARE(ed().floating.col, 2);
+    QCOMPARE(ed().floatingBlock()->topLeft.column, 2);
     Release(canvas_, At(32, 20));
-    QVERIFY(ed().IsFloating());
+    QVERIFY(ed().HasFloatingBlock());
     QVERIFY(!canvas_->blockDragActive());
   }
 
   void composedMatchesPainted() {
-    Press(canvas_, Cell(7, 7));
-    Release(canvas_, Cell(7, 7));
+    Press(canvas_, CellCentre(7, 7));
+    Release(canvas_, CellCentre(7, 7));
     const QImage composed = canvas_->composedImage();
     const QImage s = Shot(canvas_).copy(1, 1, kCanvasSize, kCanvasSize);
     QCOMPARE(s, composed.convertToFormat(QImage::Format_RGB32));

@@ -45,7 +45,7 @@ class WindowTest : public QObject {
     return c;
   }
   // Canvas widget position of the centre of cell (c, r).
-  static QPointF Cell(int c, int r) { return QPointF(12 * c + 5 + 1, 12 * r + 5 + 1); }
+  static QPointF CellCentre(int c, int r) { return QPointF(12 * c + 5 + 1, 12 * r + 5 + 1); }
   Colour ColourOf(const char* name) { return static_cast<ColourBox*>(C(name))->colour(); }
 
  private slots:
@@ -75,7 +75,7 @@ class WindowTest : public QObject {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     const QString folder = QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
     QCOMPARE(w_->dialog().FileName, folder + QStringLiteral("/無題"));
-    QCOMPARE(w_->editor().ToolNo, 0);
+    QCOMPARE(w_->editor().tool(), Tool::kPen);
     QCOMPARE(C("ShapeImg")->geometry(), QRect(8, 72, 32, 32));
     QCOMPARE(static_cast<QLabel*>(C("LabelPos0"))->text(), QStringLiteral("-"));
     QCOMPARE(static_cast<QLabel*>(C("LabelPos1"))->text(), QStringLiteral("-"));
@@ -274,7 +274,7 @@ class WindowTest : public QObject {
     QFETCH(uint, background);
     QFETCH(uint, primary);
     QFETCH(uint, secondary);
-    const Image32 before = w_->editor().picture();
+    const Image32 before = w_->editor().icon();
     dlg_->colourAnswers.push_back(confirm ? std::optional<std::uint32_t>(0x0000FF00u)
                                           : std::nullopt);
     Press(C("LabelHaikei"), QPointF(20, 20), Qt::MouseButton(button));
@@ -284,7 +284,7 @@ class WindowTest : public QObject {
     QCOMPARE(w_->editor().primary, primary);
     QCOMPARE(w_->editor().secondary, secondary);
     QCOMPARE(w_->pictureOtherColour(), 0x00FFFFFFu);
-    QVERIFY(w_->editor().picture() == before);
+    QVERIFY(w_->editor().icon() == before);
     const QImage s = Shot(w_.get());
     QCOMPARE(Rgb(s, 620, 196), ToArgb(background) & 0xFFFFFFu);  // frame round Picture2
     QCOMPARE(Rgb(s, 570, 110), ToArgb(background) & 0xFFFFFFu);  // LabelHaikei
@@ -354,7 +354,7 @@ class WindowTest : public QObject {
     QFETCH(int, tool);
     QWidget* b = w_->control(QStringLiteral("Image1%1").arg(tool));
     Click(b);
-    QCOMPARE(w_->editor().ToolNo, tool);
+    QCOMPARE(w_->editor().tool(), kTools[tool]);
     QCOMPARE(C("ShapeImg")->geometry(), b->geometry());
     // The marker's frame is 5 pixels wide in 0x00808000.
     const QImage s = Shot(w_.get());
@@ -366,21 +366,21 @@ class WindowTest : public QObject {
   void toolButtonDropsFloatingBlock() {
     clip_->content = Bitmap(2, 1, 0x000000FF);
     QTest::keyClick(C("Picture1"), Qt::Key_V);
-    QVERIFY(w_->editor().IsFloating());
+    QVERIFY(w_->editor().HasFloatingBlock());
     Click(C("Image12"));
-    QVERIFY(!w_->editor().IsFloating());
-    QCOMPARE(w_->editor().picture().at(1, 1), 0x000000FFu);
-    QCOMPARE(w_->editor().picture().at(2, 1), 0x000000FFu);
-    QCOMPARE(w_->editor().ToolNo, 2);
+    QVERIFY(!w_->editor().HasFloatingBlock());
+    QCOMPARE(w_->editor().icon().at(1, 1), 0x000000FFu);
+    QCOMPARE(w_->editor().icon().at(2, 1), 0x000000FFu);
+    QCOMPARE(w_->editor().tool(), Tool::kLine);
   }
 
   void undoButtonAfterPenStroke() {
     QWidget* canvas = C("Picture1");
-    Press(canvas, Cell(4, 7));
-    Release(canvas, Cell(4, 7));
-    QCOMPARE(w_->editor().picture().at(4, 7), 0x00000000u);
+    Press(canvas, CellCentre(4, 7));
+    Release(canvas, CellCentre(4, 7));
+    QCOMPARE(w_->editor().icon().at(4, 7), 0x00000000u);
     Click(C("CommandOption3"));
-    QCOMPARE(w_->editor().picture().at(4, 7), 0x00FFFFFFu);
+    QCOMPARE(w_->editor().icon().at(4, 7), 0x00FFFFFFu);
     QCOMPARE(Rgb(Shot(canvas), 12 * 4 + 1 + 5, 12 * 7 + 1 + 5), 0xFFFFFFu);
     QCOMPARE(Rgb(Shot(C("Picture2")), 4, 7), 0xFFFFFFu);
   }
@@ -396,23 +396,23 @@ class WindowTest : public QObject {
     QFETCH(int, index);
     QFETCH(QPoint, to);
     QWidget* canvas = C("Picture1");
-    Press(canvas, Cell(0, 0));
-    Release(canvas, Cell(0, 0));
+    Press(canvas, CellCentre(0, 0));
+    Release(canvas, CellCentre(0, 0));
     Click(w_->control(QStringLiteral("CommandOption%1").arg(index)));
-    QCOMPARE(w_->editor().picture().at(to.x(), to.y()), 0x00000000u);
-    QCOMPARE(w_->editor().picture().at(0, 0), 0x00FFFFFFu);
+    QCOMPARE(w_->editor().icon().at(to.x(), to.y()), 0x00000000u);
+    QCOMPARE(w_->editor().icon().at(0, 0), 0x00FFFFFFu);
     QCOMPARE(Rgb(Shot(C("Picture2")), to.x(), to.y()), 0x000000u);
   }
 
   void copyButtonPutsSelectedCells() {
     Press(C("Label112"), QPointF(5, 5));  // red
     QWidget* canvas = C("Picture1");
-    Press(canvas, Cell(3, 3));
-    Release(canvas, Cell(3, 3));
+    Press(canvas, CellCentre(3, 3));
+    Release(canvas, CellCentre(3, 3));
     Click(C("Image11"));  // selection tool
-    Press(canvas, Cell(2, 2));
-    Move(canvas, Cell(4, 3), Qt::LeftButton);
-    Release(canvas, Cell(4, 3));
+    Press(canvas, CellCentre(2, 2));
+    Move(canvas, CellCentre(4, 3), Qt::LeftButton);
+    Release(canvas, CellCentre(4, 3));
     Click(C("CommandOption5"));
     QCOMPARE(clip_->puts, 1);
     QVERIFY(clip_->content.has_value());
@@ -544,8 +544,9 @@ class WindowTest : public QObject {
     // Ctrl+A selects all; sent to a control, the window sees it first.
     QTest::keyClick(C("Label15"), Qt::Key_A, Qt::ControlModifier);
     QVERIFY(w_->editor().HasSelection());
-    QCOMPARE(w_->editor().Shape1.left, -3);
-    QCOMPARE(w_->editor().Shape1.width, 389);
+    QVERIFY(w_->editor().selection() == (CellRect{0, 0, 32, 32}));
+    QCOMPARE(RubberBandRect(*w_->editor().selection()).left, -3);
+    QCOMPARE(RubberBandRect(*w_->editor().selection()).width, 389);
     // Esc ends it.
     QTest::keyClick(canvas, Qt::Key_Escape);
     QVERIFY(!w_->editor().HasSelection());
@@ -553,11 +554,11 @@ class WindowTest : public QObject {
     QTest::keyClick(w_.get(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(!w_->editor().HasSelection());
     // Delete on a selection erases it in the secondary colour, after a snapshot.
-    Press(canvas, Cell(1, 1));
-    Release(canvas, Cell(1, 1));
+    Press(canvas, CellCentre(1, 1));
+    Release(canvas, CellCentre(1, 1));
     QTest::keyClick(w_.get(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(w_.get(), Qt::Key_Delete);
-    QCOMPARE(w_->editor().picture().at(1, 1), 0x00FFFFFFu);
+    QCOMPARE(w_->editor().icon().at(1, 1), 0x00FFFFFFu);
     QVERIFY(w_->editor().undoSnapshot().has_value());
     QCOMPARE(w_->editor().undoSnapshot()->at(1, 1), 0x00000000u);
   }
@@ -567,7 +568,7 @@ class WindowTest : public QObject {
     pic.set(1, 1, 0x00FF0000);
     clip_->content = pic;
     QTest::keyClick(w_.get(), Qt::Key_V);  // V without Ctrl pastes
-    QVERIFY(w_->editor().IsFloating());
+    QVERIFY(w_->editor().HasFloatingBlock());
     const QImage s = Shot(C("Picture1"));
     // Outer corner at canvas (9, 9): border, two white pixels, then the squares.
     QCOMPARE(Rgb(s, 9 + 1, 9 + 1), 0x000000u);
@@ -587,7 +588,7 @@ class WindowTest : public QObject {
     QCOMPARE(m.buttons, MsgButtons::kOk);
     QCOMPARE(m.icon, MsgIcon::kWarning);
     QCOMPARE(m.title, QStringLiteral("無題 - Tesmo[purlo softZelvo]"));
-    QVERIFY(!w_->editor().IsFloating());
+    QVERIFY(!w_->editor().HasFloatingBlock());
   }
 
   void pasteFromTheSystemClipboard() {
@@ -600,20 +601,20 @@ class WindowTest : public QObject {
     QCOMPARE(dlg_->messages.size(), std::size_t{1});
     SystemClipboard().PutPicture(Bitmap(3, 3, 0x00000080));
     QTest::keyClick(w_.get(), Qt::Key_V);
-    QVERIFY(w_->editor().IsFloating());
-    QCOMPARE(w_->editor().floating.pixels, Bitmap(3, 3, 0x00000080));
+    QVERIFY(w_->editor().HasFloatingBlock());
+    QCOMPARE(w_->editor().floatingBlock()->pixels, Bitmap(3, 3, 0x00000080));
   }
 
   void backgroundPressDropsBlock() {
     clip_->content = Bitmap(1, 1, 0x000000FF);
     QTest::keyClick(w_.get(), Qt::Key_V);
-    QVERIFY(w_->editor().IsFloating());
+    QVERIFY(w_->editor().HasFloatingBlock());
     // A press on a label is not the background.
     Press(C("LabelP1"), QPointF(2, 2));
-    QVERIFY(w_->editor().IsFloating());
+    QVERIFY(w_->editor().HasFloatingBlock());
     Press(w_.get(), QPointF(100, 300));
-    QVERIFY(!w_->editor().IsFloating());
-    QCOMPARE(w_->editor().picture().at(1, 1), 0x000000FFu);
+    QVERIFY(!w_->editor().HasFloatingBlock());
+    QCOMPARE(w_->editor().icon().at(1, 1), 0x000000FFu);
   }
 
   void filesReachTheirCommands() {
@@ -630,7 +631,7 @@ class WindowTest : public QObject {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(C("Picture1"), &drop);
-    QCOMPARE(w_->editor().picture().at(5, 5), 0x000000FFu);
+    QCOMPARE(w_->editor().icon().at(5, 5), 0x000000FFu);
     QVERIFY(w_->windowTitle().startsWith(QStringLiteral("red")));
     QCOMPARE(Rgb(Shot(C("Picture2")), 5, 5), 0xFF0000u);
     // Save through the toolbar: the scripted dialog names the file.
@@ -645,14 +646,14 @@ class WindowTest : public QObject {
       ScriptedDialog dlg;
       MainWindow w(QStringLiteral("\"") + pic + QStringLiteral("\""),
                    ShellServices{&dlg, clip_.get(), opener_.get()});
-      QCOMPARE(w.editor().picture().at(0, 0), kWhite);
+      QCOMPARE(w.editor().icon().at(0, 0), kWhite);
       QVERIFY(dlg.messages.empty());
       w.OpenCommandLinePicture();
       QCOMPARE(dlg.messages.size(), size_t(1));
-      QCOMPARE(w.editor().picture().at(0, 0), 0x000000FFu);
+      QCOMPARE(w.editor().icon().at(0, 0), 0x000000FFu);
     }
     Open(QStringLiteral("\"") + pic + QStringLiteral("\""));
-    QCOMPARE(w_->editor().picture().at(0, 0), 0x000000FFu);
+    QCOMPARE(w_->editor().icon().at(0, 0), 0x000000FFu);
     QCOMPARE(Rgb(Shot(C("Picture1")), 6, 6), 0xFF0000u);
   }
 

@@ -21,10 +21,10 @@ int At(int cell) {
   return cell * 12 + 5;
 }
 
-void Drag(Editor& ed, int button, int c0, int r0, int c1, int r1) {
-  ed.MouseDown(button, 0, At(c0), At(r0));
-  ed.MouseMove(button, 0, At(c1), At(r1));
-  ed.MouseUp(button, 0, At(c1), At(r1));
+void Drag(Editor& ed, MouseButton button, int c0, int r0, int c1, int r1) {
+  ed.PressOnCanvas(button, At(c0), At(r0));
+  ed.MoveOnCanvas(button, At(c1), At(r1));
+  ed.ReleaseOnCanvas(button);
 }
 
 int CountNot(const Image32& img, Colour c) {
@@ -35,19 +35,20 @@ int CountNot(const Image32& img, Colour c) {
 
 TEST(Pen, ClickPaintsOneCellOnCanvasAndImageByButton) {
   const struct {
-    int button;
+    MouseButton button;
     Colour expected;
-  } cases[] = {{kButtonLeft, kRed}, {kButtonRight, kBlue}, {kButtonMiddle, kRed}};
+  } cases[] = {
+      {MouseButton::kLeft, kRed}, {MouseButton::kRight, kBlue}, {MouseButton::kMiddle, kRed}};
   for (const auto& c : cases) {
     Editor ed;
     ed.primary = kRed;
     ed.secondary = kBlue;
     ed.TakeDamage();
-    ed.MouseDown(c.button, 0, 53, 89);  // cell (4, 7)
+    ed.PressOnCanvas(c.button, 53, 89);  // cell (4, 7)
     EXPECT_EQ(ed.TakeDamage(), (CanvasRect{48, 84, 11, 11})) << "only the one cell repaints";
-    ed.MouseUp(c.button, 0, 53, 89);
-    EXPECT_EQ(ed.picture().at(4, 7), c.expected);
-    EXPECT_EQ(CountNot(ed.picture(), kWhite), 1);
+    ed.ReleaseOnCanvas(c.button);
+    EXPECT_EQ(ed.icon().at(4, 7), c.expected);
+    EXPECT_EQ(CountNot(ed.icon(), kWhite), 1);
     for (int y = 84; y <= 94; ++y)
       for (int x = 48; x <= 58; ++x) ASSERT_EQ(ed.canvas().at(x, y), c.expected);
     EXPECT_EQ(ed.canvas().at(59, 90), kGridColour);
@@ -56,58 +57,100 @@ TEST(Pen, ClickPaintsOneCellOnCanvasAndImageByButton) {
   }
 }
 
+// A move reports every button held; the secondary colour needs the right
+// button and no other.
+TEST(Pen, MovePaintsTheSecondaryColourOnlyWithTheRightButtonAlone) {
+  const struct {
+    MouseButtons held;
+    Colour expected;
+  } cases[] = {
+      {MouseButton::kRight, kBlue},
+      {MouseButtons{MouseButton::kLeft, MouseButton::kRight}, kRed},
+      {MouseButtons{MouseButton::kRight, MouseButton::kMiddle}, kRed},
+      {MouseButton::kMiddle, kRed},
+      {MouseButton::kLeft, kRed},
+  };
+  for (const auto& c : cases) {
+    Editor ed;
+    ed.primary = kRed;
+    ed.secondary = kBlue;
+    ed.PressOnCanvas(MouseButton::kLeft, At(0), At(0));
+    ed.MoveOnCanvas(c.held, At(5), At(5));
+    EXPECT_EQ(ed.icon().at(5, 5), c.expected);
+    EXPECT_EQ(ed.icon().at(0, 0), kRed);
+  }
+}
+
 TEST(Pen, QuickDragPaintsOnlyReportedCellsAndStopsOutsideTheCanvas) {
   Editor ed;
-  ed.MouseDown(kButtonLeft, 0, At(0), At(0));
-  ed.MouseMove(kButtonLeft, 0, At(10), At(0));   // a jump: no line joins the cells
-  ed.MouseMove(kButtonLeft, 0, 400, At(0));      // off the right edge: nothing
-  ed.MouseMove(kButtonLeft, 0, -11, At(3));      // 11 pixels left still paints column 0
-  ed.MouseMove(kButtonLeft, 0, At(31), At(31));  // back inside
-  ed.MouseUp(kButtonLeft, 0, At(31), At(31));
+  ed.PressOnCanvas(MouseButton::kLeft, At(0), At(0));
+  ed.MoveOnCanvas(MouseButton::kLeft, At(10), At(0));   // a jump: no line joins the cells
+  ed.MoveOnCanvas(MouseButton::kLeft, 400, At(0));      // off the right edge: nothing
+  ed.MoveOnCanvas(MouseButton::kLeft, -11, At(3));      // 11 pixels left still paints column 0
+  ed.MoveOnCanvas(MouseButton::kLeft, At(31), At(31));  // back inside
+  ed.ReleaseOnCanvas(MouseButton::kLeft);
   const std::set<std::pair<int, int>> expected = {{0, 0}, {10, 0}, {0, 3}, {31, 31}};
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x)
-      EXPECT_EQ(ed.picture().at(x, y) == kBlack, expected.count({x, y}) == 1) << x << "," << y;
+      EXPECT_EQ(ed.icon().at(x, y) == kBlack, expected.count({x, y}) == 1) << x << "," << y;
 }
 
+// A clipboard that always offers the same picture.
+class OnePictureClipboard : public EditorHost {
+ public:
+  explicit OnePictureClipboard(Bitmap picture) : picture_(std::move(picture)) {}
+  void PutClipboard(const Bitmap&) override {}
+  ClipboardPicture TakeClipboard() override {
+    return {ClipboardPicture::Status::kPicture, picture_};
+  }
+  void ShowPasteError() override {}
+
+ private:
+  Bitmap picture_;
+};
+
 TEST(Pen, PressOnStandingFrameTakesSnapshotAndOnlyEndsTheSelection) {
-  Editor ed;
-  ed.ToolNo = kToolSelect;
-  Drag(ed, kButtonLeft, 2, 2, 4, 4);
-  ASSERT_TRUE(ed.HasSelection());
-  ed.ToolNo = kToolPen;
-  ed.ReplacePicture(Image32::Filled(kRed));
-  ed.MouseDown(kButtonLeft, 0, At(20), At(20));  // outside the frame
-  ed.MouseUp(kButtonLeft, 0, At(20), At(20));
-  EXPECT_FALSE(ed.Shape1.visible);
-  EXPECT_EQ(ed.picture(), Image32::Filled(kRed)) << "drawing needs a second press";
+  // With the pen chosen, a pasted block written and framed by Ctrl+C leaves
+  // a selection of cells (1..3, 1..3) standing.
+  OnePictureClipboard clipboard(Bitmap(3, 3, kBlue));
+  Editor ed(&clipboard);
+  ASSERT_EQ(ed.tool(), Tool::kPen);
+  ed.PressKey(Key::kV, {});
+  ed.PressKey(Key::kC, Modifiers{.ctrl = true});
+  ASSERT_EQ(ed.selection(), (CellRect{1, 1, 3, 3}));
+  ed.ReplaceIcon(Image32::Filled(kRed));
+  ed.PressOnCanvas(MouseButton::kLeft, At(20), At(20));  // outside the frame
+  ed.ReleaseOnCanvas(MouseButton::kLeft);
+  EXPECT_FALSE(ed.rubberBand().has_value());
+  EXPECT_EQ(ed.icon(), Image32::Filled(kRed)) << "drawing needs a second press";
   ASSERT_TRUE(ed.undoSnapshot().has_value());
   EXPECT_EQ(*ed.undoSnapshot(), Image32::Filled(kRed));
 }
 
 TEST(Line, ClickWithoutMovingSetsTheAnchorAndReplacesSnapshot) {
   Editor ed;
-  ed.ToolNo = kToolLine;
+  ed.SelectTool(Tool::kLine);
   ed.primary = kRed;
-  ed.MouseDown(kButtonLeft, 0, At(7), At(9));
-  EXPECT_TRUE(ed.Line1.visible);
-  ed.MouseUp(kButtonLeft, 0, At(7), At(9));
-  EXPECT_FALSE(ed.Line1.visible);
-  EXPECT_EQ(ed.picture().at(7, 9), kRed);
-  EXPECT_EQ(CountNot(ed.picture(), kWhite), 1);
+  ed.PressOnCanvas(MouseButton::kLeft, At(7), At(9));
+  EXPECT_TRUE(ed.linePreview().has_value());
+  ed.ReleaseOnCanvas(MouseButton::kLeft);
+  EXPECT_FALSE(ed.linePreview().has_value());
+  EXPECT_EQ(ed.icon().at(7, 9), kRed);
+  EXPECT_EQ(CountNot(ed.icon(), kWhite), 1);
   EXPECT_EQ(ed.undoSnapshot(), Image32::Filled(kWhite));
 }
 
 TEST(Line, ReleasedFarOutsideEndsAtLastCellInside) {
   Editor ed2;
-  ed2.ToolNo = kToolLine;
+  ed2.SelectTool(Tool::kLine);
   ed2.secondary = kGreen;
-  ed2.MouseDown(kButtonRight, 0, At(2), At(3));
-  ed2.MouseMove(kButtonRight, 0, At(31), At(3));
-  ed2.MouseMove(kButtonRight, 0, 2000, At(3));  // the preview keeps its last shape
-  EXPECT_EQ(ed2.Line1.x2, 12 * 31 + 3);
-  ed2.MouseUp(kButtonRight, 0, 2000, At(3));
-  for (int x = 0; x < 32; ++x) EXPECT_EQ(ed2.picture().at(x, 3), x >= 2 ? kGreen : kWhite) << x;
+  ed2.PressOnCanvas(MouseButton::kRight, At(2), At(3));
+  ed2.MoveOnCanvas(MouseButton::kRight, At(31), At(3));
+  ed2.MoveOnCanvas(MouseButton::kRight, 2000, At(3));  // the preview keeps its last shape
+  EXPECT_EQ(ed2.linePreview(), (LinePreview{{2, 3}, {31, 3}}));
+  EXPECT_EQ(LinePointOfCell({31, 3}), (CanvasPoint{12 * 31 + 3, 12 * 3 + 3}));
+  ed2.ReleaseOnCanvas(MouseButton::kRight);
+  for (int x = 0; x < 32; ++x) EXPECT_EQ(ed2.icon().at(x, 3), x >= 2 ? kGreen : kWhite) << x;
 }
 
 TEST(Line, OnePixelPerStepAlongTheLongerAxisWithBothEnds) {
@@ -123,65 +166,65 @@ TEST(Line, OnePixelPerStepAlongTheLongerAxisWithBothEnds) {
   }
 }
 
-TEST(RubberBand, GeometryOfTheFrame) {
+TEST(RubberBand, CellsSpannedByTheGestureAndTheirFrame) {
   const struct {
     int sx, sy, cx, cy;
-    ShapeOverlay shape1;
-    int ciLeft, ciTop, ciW, ciH;
+    CellRect cells;
+    CanvasRect frame;
   } cases[] = {
-      {2, 3, 5, 1, {21, 9, 53, 41, 0, 1, true}, 2, 1, 4, 3},
-      {7, 7, 7, 7, {81, 81, 17, 17, 0, 1, true}, 7, 7, 1, 1},  // one cell: 17×17
-      {0, 0, 31, 31, {-3, -3, 389, 389, 0, 1, true}, 0, 0, 32, 32},
+      {2, 3, 5, 1, {2, 1, 4, 3}, {21, 9, 53, 41}},
+      {7, 7, 7, 7, {7, 7, 1, 1}, {81, 81, 17, 17}},  // one cell: 17×17
+      {0, 0, 31, 31, {0, 0, 32, 32}, {-3, -3, 389, 389}},
   };
-  for (const auto& c : cases) {
-    Editor ed;
-    ed.StartX = c.sx;
-    ed.StartY = c.sy;
-    ed.CurX = c.cx;
-    ed.CurY = c.cy;
-    ed.ShowRubberBand(0, 1);
-    EXPECT_EQ(ed.Shape1, c.shape1);
-    EXPECT_EQ(ed.ShapeCi.left, c.ciLeft);
-    EXPECT_EQ(ed.ShapeCi.top, c.ciTop);
-    EXPECT_EQ(ed.ShapeCi.width, c.ciW);
-    EXPECT_EQ(ed.ShapeCi.height, c.ciH);
-    EXPECT_FALSE(ed.ShapeCi.visible);
+  for (Tool tool : {Tool::kSelection, Tool::kRectangle}) {
+    for (const auto& c : cases) {
+      Editor ed;
+      ed.SelectTool(tool);
+      ed.PressOnCanvas(MouseButton::kLeft, At(c.sx), At(c.sy));
+      ed.MoveOnCanvas(MouseButton::kLeft, At(c.cx), At(c.cy));
+      ASSERT_TRUE(ed.gestureActive());
+      EXPECT_EQ(ed.rubberBand(), (RubberBand{c.cells, ShapeKind::kRectangle, false}));
+      EXPECT_EQ(RubberBandRect(c.cells), c.frame);
+      EXPECT_EQ(ed.icon(), Image32::Filled(kWhite)) << "nothing written before the release";
+    }
   }
 }
 
 TEST(Selection, DragLeavesTheFrameWithDrawingFalse) {
   Editor ed;
-  ed.ToolNo = kToolSelect;
-  Drag(ed, kButtonLeft, 2, 3, 5, 1);
-  EXPECT_EQ(ed.Shape1, (ShapeOverlay{21, 9, 53, 41, 0, 1, true}));
-  EXPECT_FALSE(ed.Drawing);
+  ed.SelectTool(Tool::kSelection);
+  Drag(ed, MouseButton::kLeft, 2, 3, 5, 1);
+  EXPECT_EQ(ed.selection(), (CellRect{2, 1, 4, 3}));
+  EXPECT_EQ(RubberBandRect(*ed.selection()), (CanvasRect{21, 9, 53, 41}));
+  EXPECT_EQ(ed.rubberBand()->shape, ShapeKind::kRectangle);
+  EXPECT_FALSE(ed.gestureActive());
   EXPECT_TRUE(ed.HasSelection());
-  EXPECT_EQ(ed.picture(), Image32::Filled(kWhite));
+  EXPECT_EQ(ed.icon(), Image32::Filled(kWhite));
 }
 
 TEST(Rectangle, OutlineAndFilledByButton) {
   Editor ed;
-  ed.ToolNo = kToolRect;
+  ed.SelectTool(Tool::kRectangle);
   ed.primary = kRed;
-  Drag(ed, kButtonLeft, 5, 5, 2, 8);
+  Drag(ed, MouseButton::kLeft, 5, 5, 2, 8);
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {
       const bool inBox = x >= 2 && x <= 5 && y >= 5 && y <= 8;
       const bool edge = inBox && (x == 2 || x == 5 || y == 5 || y == 8);
-      ASSERT_EQ(ed.picture().at(x, y), edge ? kRed : kWhite) << x << "," << y;
+      ASSERT_EQ(ed.icon().at(x, y), edge ? kRed : kWhite) << x << "," << y;
     }
-  EXPECT_FALSE(ed.Shape1.visible);
+  EXPECT_FALSE(ed.rubberBand().has_value());
 
   Editor f;
-  f.ToolNo = kToolFilledRect;
+  f.SelectTool(Tool::kFilledRectangle);
   f.primary = kRed;
   f.secondary = kBlue;
-  Drag(f, kButtonRight, 1, 1, 4, 3);
-  EXPECT_EQ(f.picture().at(1, 1), kBlue);  // outline in the secondary colour
-  EXPECT_EQ(f.picture().at(4, 3), kBlue);
-  EXPECT_EQ(f.picture().at(2, 2), kRed);  // inside in the primary colour
-  EXPECT_EQ(f.picture().at(3, 2), kRed);
-  EXPECT_EQ(f.picture().at(5, 2), kWhite);
+  Drag(f, MouseButton::kRight, 1, 1, 4, 3);
+  EXPECT_EQ(f.icon().at(1, 1), kBlue);  // outline in the secondary colour
+  EXPECT_EQ(f.icon().at(4, 3), kBlue);
+  EXPECT_EQ(f.icon().at(2, 2), kRed);  // inside in the primary colour
+  EXPECT_EQ(f.icon().at(3, 2), kRed);
+  EXPECT_EQ(f.icon().at(5, 2), kWhite);
   EXPECT_EQ(f.canvas().at(At(2), At(2)), kRed);
 }
 
@@ -256,15 +299,18 @@ TEST(Ellipse, SmallCirclesLookRound) {
 
 TEST(Ellipse, ToolPaintsInsideTheDraggedBoxWithColoursByButton) {
   Editor ed;
-  ed.ToolNo = kToolFilledEllipse;
+  ed.SelectTool(Tool::kFilledEllipse);
   ed.primary = kRed;
   ed.secondary = kBlue;
-  Drag(ed, kButtonLeft, 20, 4, 10, 12);
+  ed.PressOnCanvas(MouseButton::kLeft, At(20), At(4));
+  ed.MoveOnCanvas(MouseButton::kLeft, At(10), At(12));
+  // While dragged: an oval over cells (10..20, 4..12), to be filled.
+  EXPECT_EQ(ed.rubberBand(), (RubberBand{{10, 4, 11, 9}, ShapeKind::kEllipse, true}));
+  ed.ReleaseOnCanvas(MouseButton::kLeft);
   Image32 expected = Image32::Filled(kWhite);
   DrawEllipse(expected, 10, 4, 20, 12, kRed, true, kBlue);
-  EXPECT_EQ(ed.picture(), expected);
-  EXPECT_FALSE(ed.Shape1.visible);
-  EXPECT_EQ(ed.Shape1.shape, 2);
+  EXPECT_EQ(ed.icon(), expected);
+  EXPECT_FALSE(ed.rubberBand().has_value());
 }
 
 TEST(FloodFill, DoesNotLeakThroughDiagonalSteps) {
@@ -280,55 +326,55 @@ TEST(FloodFill, DoesNotLeakThroughDiagonalSteps) {
 
 TEST(FloodFill, ToolFillsOnceAtPressAndSeedColourStillTakesSnapshot) {
   Editor ed;
-  ed.ToolNo = kToolFill;
+  ed.SelectTool(Tool::kFloodFill);
   ed.primary = kRed;
-  ed.ReplacePicture(Image32::Filled(kGreen));
-  ed.MouseDown(kButtonLeft, 0, At(3), At(3));
-  EXPECT_EQ(ed.picture(), Image32::Filled(kRed));
+  ed.ReplaceIcon(Image32::Filled(kGreen));
+  ed.PressOnCanvas(MouseButton::kLeft, At(3), At(3));
+  EXPECT_EQ(ed.icon(), Image32::Filled(kRed));
   EXPECT_EQ(ed.undoSnapshot(), Image32::Filled(kGreen));
   ed.primary = kBlue;
-  ed.MouseMove(kButtonLeft, 0, At(4), At(4));  // moving fills nothing more
-  ed.MouseUp(kButtonLeft, 0, At(4), At(4));
-  EXPECT_EQ(ed.picture(), Image32::Filled(kRed));
+  ed.MoveOnCanvas(MouseButton::kLeft, At(4), At(4));  // moving fills nothing more
+  ed.ReleaseOnCanvas(MouseButton::kLeft);
+  EXPECT_EQ(ed.icon(), Image32::Filled(kRed));
 
   Editor same;
-  same.ToolNo = kToolFill;
+  same.SelectTool(Tool::kFloodFill);
   same.primary = kRed;
-  same.ReplacePicture(Image32::Filled(kRed));
-  same.SaveUndo();
-  same.ReplacePicture(Image32::Filled(kRed));
-  Image32 before = same.picture();
-  same.MouseDown(kButtonLeft, 0, At(0), At(0));
-  EXPECT_EQ(same.picture(), before);
+  same.ReplaceIcon(Image32::Filled(kRed));
+  same.TakeUndoSnapshot();
+  same.ReplaceIcon(Image32::Filled(kRed));
+  Image32 before = same.icon();
+  same.PressOnCanvas(MouseButton::kLeft, At(0), At(0));
+  EXPECT_EQ(same.icon(), before);
   EXPECT_EQ(same.undoSnapshot(), before);
 }
 
 TEST(Gesture, SecondButtonReanchorsAndEitherReleaseEnds) {
   Editor ed;
-  ed.ToolNo = kToolRect;
-  ed.MouseDown(kButtonLeft, 0, At(1), At(1));
-  ed.MouseMove(kButtonLeft, 0, At(5), At(5));
-  ed.MouseDown(kButtonRight, 0, At(10), At(10));  // second button during the gesture
-  EXPECT_EQ(ed.StartX, 10);
-  ed.MouseMove(kButtonLeft | kButtonRight, 0, At(12), At(12));
-  ed.MouseUp(kButtonLeft, 0, At(12), At(12));
-  EXPECT_FALSE(ed.Drawing);
-  EXPECT_EQ(ed.picture().at(10, 10), kBlack);
-  EXPECT_EQ(ed.picture().at(1, 1), kWhite);
-  ed.MouseUp(kButtonRight, 0, At(12), At(12));  // the second release does nothing
+  ed.SelectTool(Tool::kRectangle);
+  ed.PressOnCanvas(MouseButton::kLeft, At(1), At(1));
+  ed.MoveOnCanvas(MouseButton::kLeft, At(5), At(5));
+  ed.PressOnCanvas(MouseButton::kRight, At(10), At(10));  // second button during the gesture
+  EXPECT_EQ(ed.anchorCell(), (Cell{10, 10}));
+  ed.MoveOnCanvas(MouseButtons{MouseButton::kLeft, MouseButton::kRight}, At(12), At(12));
+  ed.ReleaseOnCanvas(MouseButton::kLeft);
+  EXPECT_FALSE(ed.gestureActive());
+  EXPECT_EQ(ed.icon().at(10, 10), kBlack);
+  EXPECT_EQ(ed.icon().at(1, 1), kWhite);
+  ed.ReleaseOnCanvas(MouseButton::kRight);  // the second release does nothing
 }
 
 TEST(Gesture, CancelDuringGestureWritesNothing) {
-  for (int tool : {kToolLine, kToolRect, kToolEllipse, kToolSelect}) {
+  for (Tool tool : {Tool::kLine, Tool::kRectangle, Tool::kEllipse, Tool::kSelection}) {
     Editor ed;
-    ed.ToolNo = tool;
-    ed.MouseDown(kButtonLeft, 0, At(1), At(1));
-    ed.MouseMove(kButtonLeft, 0, At(6), At(6));
-    ed.KeyDown(kKeyEsc, 0);
-    EXPECT_FALSE(ed.Shape1.visible);
-    EXPECT_FALSE(ed.Line1.visible);
-    ed.MouseUp(kButtonLeft, 0, At(6), At(6));
-    EXPECT_EQ(ed.picture(), Image32::Filled(kWhite)) << tool;
+    ed.SelectTool(tool);
+    ed.PressOnCanvas(MouseButton::kLeft, At(1), At(1));
+    ed.MoveOnCanvas(MouseButton::kLeft, At(6), At(6));
+    ed.PressKey(Key::kEscape, {});
+    EXPECT_FALSE(ed.rubberBand().has_value());
+    EXPECT_FALSE(ed.linePreview().has_value());
+    ed.ReleaseOnCanvas(MouseButton::kLeft);
+    EXPECT_EQ(ed.icon(), Image32::Filled(kWhite)) << static_cast<int>(tool);
     EXPECT_FALSE(ed.HasSelection());
   }
 }
@@ -336,54 +382,54 @@ TEST(Gesture, CancelDuringGestureWritesNothing) {
 TEST(Transforms, PixelMovesAsTheTablesSay) {
   Image32 img = Image32::Filled(kWhite);
   img.set(0, 0, kBlack);
-  EXPECT_EQ(Rotated(img).at(31, 0), kBlack);
-  EXPECT_EQ(Flipped(img, 0).at(31, 0), kBlack);
-  EXPECT_EQ(Flipped(img, 1).at(0, 31), kBlack);
+  EXPECT_EQ(RotatedClockwise(img).at(31, 0), kBlack);
+  EXPECT_EQ(MirroredLeftRight(img).at(31, 0), kBlack);
+  EXPECT_EQ(MirroredTopBottom(img).at(0, 31), kBlack);
   Image32 corner = Image32::Filled(kWhite);
   corner.set(31, 0, kBlack);
-  EXPECT_EQ(Rotated(corner).at(31, 31), kBlack);
+  EXPECT_EQ(RotatedClockwise(corner).at(31, 31), kBlack);
 }
 
 TEST(Transforms, Laws) {
   Image32 img;
   for (int i = 0; i < 1024; ++i)
     img.px[static_cast<std::size_t>(i)] = static_cast<Colour>(i * 2654435761u) & 0xFFFFFF;
-  EXPECT_EQ(Rotated(Rotated(Rotated(Rotated(img)))), img);
-  EXPECT_NE(Rotated(img), img);
-  EXPECT_EQ(Flipped(Flipped(img, 0), 0), img);
-  EXPECT_EQ(Flipped(Flipped(img, 1), 1), img);
-  EXPECT_EQ(Flipped(Flipped(img, 0), 1), Rotated(Rotated(img)));
+  EXPECT_EQ(RotatedClockwise(RotatedClockwise(RotatedClockwise(RotatedClockwise(img)))), img);
+  EXPECT_NE(RotatedClockwise(img), img);
+  EXPECT_EQ(MirroredLeftRight(MirroredLeftRight(img)), img);
+  EXPECT_EQ(MirroredTopBottom(MirroredTopBottom(img)), img);
+  EXPECT_EQ(MirroredTopBottom(MirroredLeftRight(img)), RotatedClockwise(RotatedClockwise(img)));
 }
 
 TEST(Transforms, EditorTakesSnapshotHidesFrameAndUndoes) {
   Editor ed;
-  ed.MouseDown(kButtonLeft, 0, At(0), At(0));
-  ed.MouseUp(kButtonLeft, 0, At(0), At(0));
-  Image32 one = ed.picture();
-  ed.ToolbarCommand(12);
-  EXPECT_EQ(ed.picture().at(31, 0), kBlack);
-  ed.ToolbarCommand(14);
-  EXPECT_EQ(ed.picture().at(31, 31), kBlack);
-  ed.ToolbarCommand(3);  // undo gives back only the state between the two
-  EXPECT_EQ(ed.picture(), Rotated(one));
+  ed.PressOnCanvas(MouseButton::kLeft, At(0), At(0));
+  ed.ReleaseOnCanvas(MouseButton::kLeft);
+  Image32 one = ed.icon();
+  ed.RunCommand(Command::kRotate);
+  EXPECT_EQ(ed.icon().at(31, 0), kBlack);
+  ed.RunCommand(Command::kMirrorTopBottom);
+  EXPECT_EQ(ed.icon().at(31, 31), kBlack);
+  ed.RunCommand(Command::kUndo);  // undo gives back only the state between the two
+  EXPECT_EQ(ed.icon(), RotatedClockwise(one));
   EXPECT_EQ(ed.canvas().at(At(31), At(0)), kBlack);
 
   Editor white;
-  white.ToolNo = kToolSelect;
-  Drag(white, kButtonLeft, 1, 1, 2, 2);
-  white.ToolbarCommand(13);
-  EXPECT_FALSE(white.Shape1.visible);
-  EXPECT_EQ(white.picture(), Image32::Filled(kWhite));
+  white.SelectTool(Tool::kSelection);
+  Drag(white, MouseButton::kLeft, 1, 1, 2, 2);
+  white.RunCommand(Command::kMirrorLeftRight);
+  EXPECT_FALSE(white.rubberBand().has_value());
+  EXPECT_EQ(white.icon(), Image32::Filled(kWhite));
   EXPECT_TRUE(white.undoSnapshot().has_value());
 }
 
 TEST(ToolButton, ChangesToolAndEndsSelection) {
   Editor ed;
-  ed.ToolNo = kToolSelect;
-  Drag(ed, kButtonLeft, 1, 1, 2, 2);
-  ed.SelectTool(kToolEllipse);
-  EXPECT_EQ(ed.ToolNo, kToolEllipse);
-  EXPECT_FALSE(ed.Shape1.visible);
+  ed.SelectTool(Tool::kSelection);
+  Drag(ed, MouseButton::kLeft, 1, 1, 2, 2);
+  ed.SelectTool(Tool::kEllipse);
+  EXPECT_EQ(ed.tool(), Tool::kEllipse);
+  EXPECT_FALSE(ed.rubberBand().has_value());
 }
 
 }  // namespace

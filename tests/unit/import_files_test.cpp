@@ -144,7 +144,7 @@ TEST_F(ImportFiles, OpenDialogImportsWithTheChosenStretching) {
   WriteBytes(Path("Pic.Png"), Encode(HalfRed(64, 64), "PNG"));
   for (int answer : {kMsgYes, kMsgNo}) {
     Session s;
-    s.editor.SaveUndo();
+    s.editor.TakeUndoSnapshot();
     auto undo = s.editor.undoSnapshot();
     s.dialog.fileAnswers.push_back(Path("Pic.Png"));
     s.dialog.msgAnswers.push_back(answer);
@@ -159,8 +159,8 @@ TEST_F(ImportFiles, OpenDialogImportsWithTheChosenStretching) {
     EXPECT_EQ(s.dialog.messages[0].icon, MsgIcon::kNone);
     EXPECT_EQ(s.doc.DocTitle, "Pic.Png");
     EXPECT_EQ(s.dialog.FileName, Path("Pic.Png"));
-    EXPECT_EQ(s.editor.picture().at(0, 0), MakeColour(255, 0, 0));
-    EXPECT_EQ(s.editor.picture().at(31, 31), MakeColour(0, 0, 255));
+    EXPECT_EQ(s.editor.icon().at(0, 0), MakeColour(255, 0, 0));
+    EXPECT_EQ(s.editor.icon().at(31, 31), MakeColour(0, 0, 255));
     EXPECT_EQ(s.editor.undoSnapshot(), undo);  // no snapshot taken
     EXPECT_EQ(s.editor.canvas().at(0, 0), MakeColour(255, 0, 0));
   }
@@ -214,7 +214,7 @@ TEST_F(ImportFiles, NonUtf8NameOpens) {
                       {PathFromLocalBytes(QByteArray::fromStdString(raw))});
   ASSERT_EQ(s.dialog.messages.size(), 2u);
   EXPECT_EQ(s.dialog.FileName, path);
-  EXPECT_EQ(s.editor.picture().at(0, 0), MakeColour(255, 0, 0));
+  EXPECT_EQ(s.editor.icon().at(0, 0), MakeColour(255, 0, 0));
 
   // Saved under the proposed name plus ".ico": the very bytes of the name, not
   // U+FFFD in their place; a second save finds the file and asks before
@@ -262,8 +262,8 @@ TEST_F(ImportFiles, OurOwnIconOpensPixelForPixelInEitherForm) {
         Session s;
         s.dialog.msgAnswers.push_back(answer);
         OpenIfPicture(s.dialog, s.editor, s.doc, Path("mine.ico"));
-        EXPECT_EQ(s.editor.picture(), want) << "background " << background << ", form "
-                                            << static_cast<int>(form) << ", answer " << answer;
+        EXPECT_EQ(s.editor.icon(), want) << "background " << background << ", form "
+                                         << static_cast<int>(form) << ", answer " << answer;
       }
     }
   }
@@ -275,10 +275,10 @@ TEST_F(ImportFiles, TransparentGifAndIconAreasStayTransparentWhenSaved) {
   s.dialog.msgAnswers.push_back(kMsgNo);
   OpenIfPicture(s.dialog, s.editor, s.doc, Path("half_transparent.gif"));
   ASSERT_EQ(s.dialog.messages.size(), 1u);
-  EXPECT_EQ(s.editor.picture().at(0, 0), 0x00B16300u);
-  EXPECT_EQ(s.editor.picture().at(31, 0), MakeColour(0, 0, 255));
+  EXPECT_EQ(s.editor.icon().at(0, 0), 0x00B16300u);
+  EXPECT_EQ(s.editor.icon().at(31, 0), MakeColour(0, 0, 255));
   IconPlanes planes;
-  EncodeIcon(s.editor.picture(), s.editor.background, IconForm::kAlphaAndMask, planes);
+  EncodeIcon(s.editor.icon(), s.editor.background, IconForm::kAlphaAndMask, planes);
   EXPECT_EQ(planes.MaskBits[0], 0xFF);  // bottom row, columns 0..7: transparent
   EXPECT_EQ(planes.MaskBits[3], 0x00);  // columns 24..31: opaque blue
   // An icon whose image carries alpha: the partly transparent pixel is blended.
@@ -302,7 +302,7 @@ TEST_F(ImportFiles, PngMendReadsTheFull32BitWidth) {
   OpenIfPicture(s.dialog, s.editor, s.doc, Path("wide_70000.png"));
   // The square is the two middle columns (34999, 35000), both red; with only
   // the low 16 bits (4,464) it would be blue.
-  EXPECT_EQ(s.editor.picture(), Image32::Filled(MakeColour(255, 0, 0)));
+  EXPECT_EQ(s.editor.icon(), Image32::Filled(MakeColour(255, 0, 0)));
 }
 
 enum class Expect { kImported, kPngMessage, kUnreadable, kIgnored };
@@ -351,7 +351,7 @@ TEST_F(ImportFiles, BadFileCorpus) {
     SCOPED_TRACE(testing::Message() << c.name << (c.throughDialog ? " (dialog)" : " (drop)"));
     Session s;
     const Image32 before = Image32::Filled(MakeColour(1, 2, 3));
-    s.editor.ReplacePicture(before);
+    s.editor.ReplaceIcon(before);
     const QString caption = s.doc.Caption();
     if (c.throughDialog) {
       s.dialog.fileAnswers.push_back(Path(c.name));
@@ -365,7 +365,7 @@ TEST_F(ImportFiles, BadFileCorpus) {
       EXPECT_EQ(s.doc.DocTitle, c.name);
       continue;
     }
-    EXPECT_EQ(s.editor.picture(), before);
+    EXPECT_EQ(s.editor.icon(), before);
     EXPECT_EQ(s.doc.DocTitle, "無題");
     if (c.expect == Expect::kIgnored) {
       EXPECT_TRUE(s.dialog.messages.empty());

@@ -77,7 +77,7 @@ class LinkModeTest : public ::testing::Test {
     Image32 img = Image32::Filled(kWhite);
     img.set(1, 2, 0x0000FF00);
     img.set(30, 30, kStartBackground);
-    editor_.ReplacePicture(img);
+    editor_.ReplaceIcon(img);
   }
   void TearDown() override {
     if (companion_.state() != QProcess::NotRunning) {
@@ -91,7 +91,7 @@ class LinkModeTest : public ::testing::Test {
   // The hand-over bytes: the mask-only form, every fourth byte 0.
   Bytes Icon() const {
     IconFileImage file;
-    EXPECT_TRUE(BuildIconFile(editor_.picture(), editor_.background, IconForm::kMaskOnly, file));
+    EXPECT_TRUE(BuildIconFile(editor_.icon(), editor_.background, IconForm::kMaskOnly, file));
     return Bytes(file.begin(), file.end());
   }
   std::string Data(const char* name) const { return (dataDir_ + "/" + name).toStdString(); }

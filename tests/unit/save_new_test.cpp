@@ -50,7 +50,7 @@ class SaveTest : public ::testing::Test {
     Image32 img = Image32::Filled(kWhite);
     img.set(3, 4, 0x000000FF);
     img.set(0, 0, kStartBackground);
-    editor_.ReplacePicture(img);
+    editor_.ReplaceIcon(img);
     dlg_.FileName = QStringLiteral("/home/user/Desktop/無題");
   }
   void TearDown() override { fs::remove_all(dir_.toStdString()); }
@@ -59,7 +59,7 @@ class SaveTest : public ::testing::Test {
   // A saved icon: the form every reader shows.
   Bytes IconOf(const Editor& e) const {
     IconFileImage file;
-    EXPECT_TRUE(BuildIconFile(e.picture(), e.background, IconForm::kAlphaAndMask, file));
+    EXPECT_TRUE(BuildIconFile(e.icon(), e.background, IconForm::kAlphaAndMask, file));
     return Bytes(file.begin(), file.end());
   }
 
@@ -277,11 +277,11 @@ class NewTest : public SaveTest {
     SaveTest::SetUp();
     // An edit left an undo snapshot; New must neither take nor clear one.
     Image32 before = Image32::Filled(0x00123456);
-    editor_.ReplacePicture(before);
-    editor_.SaveUndo();
+    editor_.ReplaceIcon(before);
+    editor_.TakeUndoSnapshot();
     Image32 now = Image32::Filled(kWhite);
     now.set(10, 10, kBlack);
-    editor_.ReplacePicture(now);
+    editor_.ReplaceIcon(now);
     snapshot_ = editor_.undoSnapshot();
     ASSERT_TRUE(snapshot_.has_value());
     doc_.DocTitle = "earlier.ico";
@@ -320,13 +320,13 @@ TEST_F(NewTest, YesWhoseSaveDoesNotHappenKeepsTheWork) {
     Document doc;
     doc.DocTitle = "earlier.ico";
     doc.DocPath = "/icons/earlier.ico";
-    const Image32 before = editor_.picture();
+    const Image32 before = editor_.icon();
     NewIcon(dlg, editor_, doc);
     ASSERT_GE(dlg.messages.size(), 1u);
     EXPECT_EQ(dlg.messages[0].text, kNewQuestion);
     EXPECT_EQ(dlg.messages.size(), c.messages);
     EXPECT_EQ(dlg.dialogsShown, 1);
-    EXPECT_EQ(editor_.picture(), before);
+    EXPECT_EQ(editor_.icon(), before);
     EXPECT_EQ(editor_.undoSnapshot(), snapshot_);
     EXPECT_EQ(doc.DocTitle, "earlier.ico");
     EXPECT_EQ(doc.DocPath, "/icons/earlier.ico");
@@ -341,7 +341,7 @@ TEST_F(NewTest, YesSavesTheImageBeforeClearing) {
   NewIcon(dlg_, editor_, doc_);
   EXPECT_EQ(Read(At("kept.ico").toStdString()), before);
   EXPECT_EQ(doc_.DocTitle, "kept.ico");
-  EXPECT_EQ(editor_.picture(), Image32::Filled(kWhite));
+  EXPECT_EQ(editor_.icon(), Image32::Filled(kWhite));
   EXPECT_EQ(editor_.undoSnapshot(), snapshot_);
 }
 
@@ -350,19 +350,19 @@ TEST_F(NewTest, NoClearsWithoutSaving) {
   NewIcon(dlg_, editor_, doc_);
   ExpectQuestion();
   EXPECT_EQ(dlg_.dialogsShown, 0);
-  EXPECT_EQ(editor_.picture(), Image32::Filled(kWhite));
+  EXPECT_EQ(editor_.icon(), Image32::Filled(kWhite));
   EXPECT_EQ(editor_.undoSnapshot(), snapshot_);
   EXPECT_EQ(doc_.DocTitle, "earlier.ico");
   EXPECT_EQ(dlg_.FileName, "/home/user/Desktop/無題");
 }
 
 TEST_F(NewTest, CancelChangesNothing) {
-  const Image32 before = editor_.picture();
+  const Image32 before = editor_.icon();
   dlg_.msgAnswers = {kMsgCancel};
   NewIcon(dlg_, editor_, doc_);
   ExpectQuestion();
   EXPECT_EQ(dlg_.dialogsShown, 0);
-  EXPECT_EQ(editor_.picture(), before);
+  EXPECT_EQ(editor_.icon(), before);
   EXPECT_EQ(editor_.undoSnapshot(), snapshot_);
 }
 
