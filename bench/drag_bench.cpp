@@ -62,7 +62,7 @@ void Drag(int side, int moves) {
   MainWindow w(QString(), ShellServices{&dialog, &clipboard, nullptr});
   w.show();
   QApplication::processEvents();
-  w.KeyDown(Key::kV, {});  // the block floats at cell (1, 1), outer corner (9, 9)
+  w.PressKey(Key::kV, {});  // the block floats at cell (1, 1), outer corner (9, 9)
   CanvasWidget* canvas = w.canvas();
   Send(canvas, QEvent::MouseButtonPress, QPointF(21, 21), Qt::LeftButton, Qt::LeftButton);
   QApplication::processEvents();

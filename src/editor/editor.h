@@ -63,6 +63,18 @@ enum class Command {
   kHomePage,
   kHelp,
 };
+inline constexpr Command kCommands[] = {Command::kNew,
+                                        Command::kOpen,
+                                        Command::kSave,
+                                        Command::kUndo,
+                                        Command::kCut,
+                                        Command::kCopy,
+                                        Command::kPaste,
+                                        Command::kRotate,
+                                        Command::kMirrorLeftRight,
+                                        Command::kMirrorTopBottom,
+                                        Command::kHomePage,
+                                        Command::kHelp};
 
 // The dash-dot outline over a box of cells. While a gesture of the selection
 // or a shape tool lasts it shows the box being dragged out (an ellipse tool

@@ -209,9 +209,8 @@ WindowAccessibility::WindowAccessibility(MainWindow& window) : window_(window) {
   }
 
   // Toolbar buttons: named by their tool tips; pressing runs the command.
-  for (int index = 1; index <= 14; ++index) {
-    auto* b =
-        dynamic_cast<ImageButton*>(window.control(QStringLiteral("CommandOption%1").arg(index)));
+  for (const Command command : kCommands) {
+    auto* b = dynamic_cast<ImageButton*>(window.control(CommandButtonName(command)));
     if (b == nullptr) continue;
     auto* t = Describe(b, QAccessible::Button);
     const QPointer<ImageButton> button(b);
@@ -223,20 +222,19 @@ WindowAccessibility::WindowAccessibility(MainWindow& window) : window_(window) {
 
   // Tool buttons: checkable, the current tool checked.
   for (const Tool tool : kTools) {
-    auto* b = dynamic_cast<ImageButton*>(
-        window.control(QStringLiteral("Image1%1").arg(static_cast<int>(tool))));
+    auto* b = dynamic_cast<ImageButton*>(window.control(ToolButtonName(tool)));
     if (b == nullptr) continue;
     auto* t = Describe(b, QAccessible::Button);
     const QString name = ToolAccessibleName(tool);
     t->name = [name] { return name; };
     t->checked = [editor, tool] { return editor->tool() == tool; };
     t->actions.push_back({QAccessibleActionInterface::pressAction(),
-                          name + QStringLiteral("を使う"), [win, tool] { win->ToolClick(tool); }});
+                          name + QStringLiteral("を使う"), [win, tool] { win->ChooseTool(tool); }});
   }
 
   // Palette cells, counted from 1 as a person counts them.
-  for (int i = 0; i < 16; ++i) {
-    auto* cell = dynamic_cast<ColourBox*>(window.control(QStringLiteral("Label1%1").arg(i)));
+  for (int i = 0; i < static_cast<int>(kPalette.size()); ++i) {
+    auto* cell = dynamic_cast<ColourBox*>(window.control(QStringLiteral("paletteCell%1").arg(i)));
     if (cell == nullptr) continue;
     auto* t = Describe(cell, QAccessible::Button);
     const QPointer<ColourBox> box(cell);
@@ -245,7 +243,7 @@ WindowAccessibility::WindowAccessibility(MainWindow& window) : window_(window) {
     t->description = [box] { return box ? ColourValueText(box->colour()) : QString(); };
     t->value = t->description;
     AddColourActions(
-        t, [win, i](MouseButton button) { win->PalettePress(i, button); },
+        t, [win, i](MouseButton button) { win->PressPaletteCell(i, button); },
         QStringLiteral("左の色にする"), QStringLiteral("右の色にする"));
   }
 
@@ -257,10 +255,10 @@ WindowAccessibility::WindowAccessibility(MainWindow& window) : window_(window) {
     QAccessible::Role role;
   };
   const Swatch swatches[] = {
-      {"pCol", "左の色", &Editor::primary, QAccessible::Graphic},
-      {"pCol2", "右の色", &Editor::secondary, QAccessible::Graphic},
-      {"LabelHaikei", "背景色", &Editor::background, QAccessible::Button},
-      {"PictureHaikei", "実サイズの背景", &Editor::background, QAccessible::Graphic},
+      {"primarySwatch", "左の色", &Editor::primary, QAccessible::Graphic},
+      {"secondarySwatch", "右の色", &Editor::secondary, QAccessible::Graphic},
+      {"backgroundSwatch", "背景色", &Editor::background, QAccessible::Button},
+      {"actualSizeBackground", "実サイズの背景", &Editor::background, QAccessible::Graphic},
   };
   for (const Swatch& s : swatches) {
     QWidget* w = window.control(QString::fromUtf8(s.control));
@@ -272,30 +270,30 @@ WindowAccessibility::WindowAccessibility(MainWindow& window) : window_(window) {
     t->description = [editor, colour] { return ColourValueText(editor->*colour); };
     t->value = t->description;
   }
-  if (auto* t = AccessibleTraits::Of(window.control(QStringLiteral("LabelHaikei")))) {
+  if (auto* t = AccessibleTraits::Of(window.control(QStringLiteral("backgroundSwatch")))) {
     AddColourActions(
-        t, [win](MouseButton button) { win->BackgroundColourPress(button); },
+        t, [win](MouseButton button) { win->PressBackgroundSwatch(button); },
         QStringLiteral("背景色を選び、左の色にもする"),
         QStringLiteral("背景色を選び、右の色にもする"));
   }
 
   // The chooser of other colours: its picture is a spectrum, and the colour
   // it keeps never shows, so it is named by what it does.
-  if (QWidget* w = window.control(QStringLiteral("PictureOther"))) {
+  if (QWidget* w = window.control(QStringLiteral("otherColourChooser"))) {
     auto* t = Describe(w, QAccessible::Button);
     t->name = [] { return QStringLiteral("他の色を選ぶ"); };
     AddColourActions(
-        t, [win](MouseButton button) { win->OtherColourPress(button); },
+        t, [win](MouseButton button) { win->PressOtherColourChooser(button); },
         QStringLiteral("色を選んで左の色にする"), QStringLiteral("色を選んで右の色にする"));
   }
 
   // The icon at actual size, and the zoomed canvas telling the cell under
   // the pointer as the readout beside it does.
-  if (QWidget* w = window.control(QStringLiteral("Picture2"))) {
+  if (QWidget* w = window.control(QStringLiteral("actualSizeView"))) {
     auto* t = Describe(w, QAccessible::Graphic);
     t->name = [] { return QStringLiteral("実サイズのアイコン"); };
   }
-  if (QWidget* w = window.control(QStringLiteral("Picture1"))) {
+  if (QWidget* w = window.control(QStringLiteral("canvas"))) {
     auto* t = Describe(w, QAccessible::Canvas);
     t->name = [] { return QStringLiteral("キャンバス"); };
     t->description = [editor] { return CellText(*editor); };
@@ -344,7 +342,7 @@ void WindowAccessibility::ViewsChanged() {
     QAccessible::State changed;
     changed.checked = true;
     for (Tool tool : {before.tool, now.tool}) {
-      QWidget* b = window_.control(QStringLiteral("Image1%1").arg(static_cast<int>(tool)));
+      QWidget* b = window_.control(ToolButtonName(tool));
       if (b == nullptr) continue;
       QAccessibleStateChangeEvent e(b, changed);
       QAccessible::updateAccessibility(&e);
@@ -354,13 +352,13 @@ void WindowAccessibility::ViewsChanged() {
     Announce(control, QAccessible::NameChanged);
     Announce(control, QAccessible::DescriptionChanged);
   };
-  if (now.primary != before.primary) colourChanged("pCol");
-  if (now.secondary != before.secondary) colourChanged("pCol2");
+  if (now.primary != before.primary) colourChanged("primarySwatch");
+  if (now.secondary != before.secondary) colourChanged("secondarySwatch");
   if (now.background != before.background) {
-    colourChanged("LabelHaikei");
-    colourChanged("PictureHaikei");
+    colourChanged("backgroundSwatch");
+    colourChanged("actualSizeBackground");
   }
-  if (now.cell != before.cell) Announce("Picture1", QAccessible::DescriptionChanged);
+  if (now.cell != before.cell) Announce("canvas", QAccessible::DescriptionChanged);
 }
 
 }  // namespace tesmo

@@ -9,6 +9,16 @@ namespace {
 QColor Qc(Colour c) {
   return QColor::fromRgb(ToArgb(c));
 }
+
+// A press goes to the control's handler, or on to the window without one.
+void ReportPress(const std::function<void(Qt::MouseButton)>& onPress, QMouseEvent* e) {
+  if (!onPress) {
+    e->ignore();
+    return;
+  }
+  e->accept();
+  onPress(e->button());
+}
 }  // namespace
 
 void DrawSunkenFrame(QPainter& p, const QRect& r, int width) {
@@ -32,7 +42,7 @@ ColourBox::ColourBox(QWidget* parent, Colour colour, bool bordered)
   setFocusPolicy(Qt::NoFocus);
 }
 
-void ColourBox::setColour(Colour c) {
+void ColourBox::SetColour(Colour c) {
   if (c == colour_) return;
   colour_ = c;
   update();
@@ -42,6 +52,16 @@ void ColourBox::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), Qc(colour_));
   if (bordered_) DrawSunkenFrame(p, rect(), 1);
+}
+
+void ColourBox::mousePressEvent(QMouseEvent* e) {
+  ReportPress(onPress, e);
+}
+
+// The second press of a double click is no press of its own: a colour is
+// chosen once, and a dialog opened by the first press is not opened again.
+void ColourBox::mouseDoubleClickEvent(QMouseEvent* e) {
+  e->ignore();
 }
 
 ImageButton::ImageButton(QWidget* parent, const QImage& picture)
@@ -106,12 +126,12 @@ SunkenSurface::SunkenSurface(QWidget* parent, Colour background)
   setFocusPolicy(Qt::NoFocus);
 }
 
-void SunkenSurface::setPicture(const QPixmap& p) {
+void SunkenSurface::SetPicture(const QPixmap& p) {
   picture_ = p;
   update();
 }
 
-void SunkenSurface::setBackground(Colour c) {
+void SunkenSurface::SetBackground(Colour c) {
   if (c == background_) return;
   background_ = c;
   update();
@@ -129,6 +149,14 @@ void SunkenSurface::paintEvent(QPaintEvent*) {
   DrawSunkenFrame(p, rect(), 2);
 }
 
+void SunkenSurface::mousePressEvent(QMouseEvent* e) {
+  ReportPress(onPress, e);
+}
+
+void SunkenSurface::mouseDoubleClickEvent(QMouseEvent* e) {
+  e->ignore();
+}
+
 ActualSizeView::ActualSizeView(QWidget* parent)
     : QWidget(parent), image_(kIconSize, kIconSize, QImage::Format_RGB32) {
   image_.fill(Qt::white);
@@ -136,7 +164,7 @@ ActualSizeView::ActualSizeView(QWidget* parent)
   setFocusPolicy(Qt::NoFocus);
 }
 
-void ActualSizeView::setImage(const Image32& image) {
+void ActualSizeView::SetImage(const Image32& image) {
   bool changed = false;
   for (int y = 0; y < kIconSize; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));

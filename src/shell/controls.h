@@ -19,10 +19,15 @@ class ColourBox : public QWidget {
  public:
   ColourBox(QWidget* parent, Colour colour, bool bordered);
   Colour colour() const { return colour_; }
-  void setColour(Colour c);
+  void SetColour(Colour c);
+  // A press on the box, with the button pressed. Without it a press goes on
+  // to the window, as a press on a band does.
+  std::function<void(Qt::MouseButton)> onPress;
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
 
  private:
   Colour colour_;
@@ -76,28 +81,32 @@ class FrameOverlay : public QWidget {
 };
 
 // A surface with a sunken two-pixel frame and a picture or a plain colour
-// inside (`PictureOther`, `PictureHaikei`).
+// inside (the other-colour chooser, the frame round the actual-size view).
 class SunkenSurface : public QWidget {
  public:
   SunkenSurface(QWidget* parent, Colour background);
-  void setPicture(const QPixmap& p);
-  void setBackground(Colour c);
+  void SetPicture(const QPixmap& p);
+  void SetBackground(Colour c);
   Colour background() const { return background_; }
+  // As ColourBox::onPress.
+  std::function<void(Qt::MouseButton)> onPress;
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
 
  private:
   Colour background_;
   QPixmap picture_;
 };
 
-// `Picture2`: the 32×32 icon at actual size. Enlarged by the device pixel
-// ratio without smoothing.
+// The 32×32 icon at actual size. Enlarged by the device pixel ratio without
+// smoothing.
 class ActualSizeView : public QWidget {
  public:
   explicit ActualSizeView(QWidget* parent);
-  void setImage(const Image32& image);
+  void SetImage(const Image32& image);
 
  protected:
   void paintEvent(QPaintEvent*) override;

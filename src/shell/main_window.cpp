@@ -65,32 +65,127 @@ class BannerLabel : public QLabel {
   }
 };
 
+// The toolbar: 48 × 48 buttons along the top, apart from the home page and
+// the manual at the right end.
 struct ToolbarEntry {
   Command command;
-  int index;
   int left;
   const char* tip;
+  const char* picture;
+  const char* name;
 };
+constexpr int kToolbarTop = 16;
+constexpr int kToolbarButtonSize = 48;
 constexpr ToolbarEntry kToolbar[] = {
-    {Command::kNew, 11, 0, "新規"},
-    {Command::kOpen, 10, 48, "開く"},
-    {Command::kSave, 9, 96, "保存"},
-    {Command::kUndo, 3, 144, "元に戻す"},
-    {Command::kCut, 4, 192, "切り取り"},
-    {Command::kCopy, 5, 240, "コピー"},
-    {Command::kPaste, 6, 288, "貼り付け"},
-    {Command::kRotate, 12, 336, "回転"},
-    {Command::kMirrorLeftRight, 13, 384, "左右反転"},
-    {Command::kMirrorTopBottom, 14, 432, "上下反転"},
-    {Command::kHomePage, 2, 696, "purlo soft♪ホームページへアクセスします"},
-    {Command::kHelp, 1, 744, "説明書"},
+    {Command::kNew, 0, "新規", "buttons/cmd11", "newButton"},
+    {Command::kOpen, 48, "開く", "buttons/cmd10", "openButton"},
+    {Command::kSave, 96, "保存", "buttons/cmd09", "saveButton"},
+    {Command::kUndo, 144, "元に戻す", "buttons/cmd03", "undoButton"},
+    {Command::kCut, 192, "切り取り", "buttons/cmd04", "cutButton"},
+    {Command::kCopy, 240, "コピー", "buttons/cmd05", "copyButton"},
+    {Command::kPaste, 288, "貼り付け", "buttons/cmd06", "pasteButton"},
+    {Command::kRotate, 336, "回転", "buttons/cmd12", "rotateButton"},
+    {Command::kMirrorLeftRight, 384, "左右反転", "buttons/cmd13", "mirrorLeftRightButton"},
+    {Command::kMirrorTopBottom, 432, "上下反転", "buttons/cmd14", "mirrorTopBottomButton"},
+    {Command::kHomePage, 696, "purlo soft♪ホームページへアクセスします", "buttons/cmd02",
+     "homePageButton"},
+    {Command::kHelp, 744, "説明書", "buttons/cmd01", "helpButton"},
 };
 
-QPoint ToolButtonPlace(int k) {
-  return QPoint(8 + 40 * (k / 2), k % 2 == 0 ? 72 : 112);
+// The tool buttons: 32 × 32, in two rows on the band below the toolbar.
+struct ToolButtonEntry {
+  Tool tool;
+  int left;
+  int top;
+  const char* picture;
+  const char* name;
+};
+constexpr int kToolButtonSize = 32;
+constexpr ToolButtonEntry kToolButtons[] = {
+    {Tool::kPen, 8, 72, "buttons/tool0", "penToolButton"},
+    {Tool::kSelection, 8, 112, "buttons/tool1", "selectionToolButton"},
+    {Tool::kLine, 48, 72, "buttons/tool2", "lineToolButton"},
+    {Tool::kFloodFill, 48, 112, "buttons/tool3", "floodFillToolButton"},
+    {Tool::kRectangle, 88, 72, "buttons/tool4", "rectangleToolButton"},
+    {Tool::kFilledRectangle, 88, 112, "buttons/tool5", "filledRectangleToolButton"},
+    {Tool::kEllipse, 128, 72, "buttons/tool6", "ellipseToolButton"},
+    {Tool::kFilledEllipse, 128, 112, "buttons/tool7", "filledEllipseToolButton"},
+};
+
+const ToolButtonEntry& ToolButtonOf(Tool tool) {
+  for (const ToolButtonEntry& t : kToolButtons) {
+    if (t.tool == tool) return t;
+  }
+  return kToolButtons[0];
+}
+
+QRect ToolButtonRect(Tool tool) {
+  const ToolButtonEntry& t = ToolButtonOf(tool);
+  return QRect(t.left, t.top, kToolButtonSize, kToolButtonSize);
+}
+
+// The captions over the colours and the actual-size view: black text on the
+// window, sized to the text unless a width is given (then centred in it).
+struct CaptionEntry {
+  const char* name;
+  const char* text;
+  int left;
+  int top;
+  int centredWidth;
+};
+constexpr CaptionEntry kCaptions[] = {
+    {"chosenColoursCaption", "選択色", 252, 72, 0}, {"leftButtonCaption", "左：", 224, 96, 0},
+    {"rightButtonCaption", "右：", 224, 120, 0},    {"otherColourCaption", "他の色", 508, 72, 0},
+    {"backgroundCaption", "背景色", 552, 72, 0},    {"actualSizeCaption", "実サイズ", 609, 168, 78},
+};
+
+// The palette: two rows of eight 25 × 25 cells, neighbours sharing their
+// border pixel.
+QRect PaletteCellRect(int index) {
+  const int column = index % 8;
+  const int row = index / 8;
+  return QRect(312 + 24 * column, 88 + 24 * row, 25, 25);
+}
+
+// The single controls, in window pixels.
+constexpr int kBannerHeight = 64;
+const QRect kToolBandRect(0, 64, 801, 89);
+const QRect kLinkModeNoticeRect(0, 0, 703, 12);
+const QRect kPrimarySwatchRect(248, 88, 49, 25);
+const QRect kSecondarySwatchRect(248, 112, 49, 25);
+const QRect kBackgroundSwatchRect(552, 88, 49, 49);
+const QRect kOtherColourChooserRect(504, 88, 49, 49);
+const QRect kActualSizeBackgroundRect(608, 184, 81, 81);
+const QRect kActualSizeViewRect(632, 208, kIconSize, kIconSize);
+const QRect kCanvasRect(206, 170, kCanvasSize + 2, kCanvasSize + 2);
+const QRect kCanvasShadowRect = kCanvasRect.translated(8, 8);
+const QPoint kColumnReadoutPlace(144, 168);
+const QPoint kRowReadoutPlace(168, 168);
+
+QLabel* AddCaption(QWidget* parent, const QString& name, const QString& text, QPoint place) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(name);
+  l->setTextFormat(Qt::PlainText);
+  QPalette p = l->palette();
+  p.setColor(QPalette::WindowText, Qt::black);
+  l->setPalette(p);
+  l->move(place);
+  l->adjustSize();
+  return l;
 }
 
 }  // namespace
+
+QString CommandButtonName(Command command) {
+  for (const ToolbarEntry& t : kToolbar) {
+    if (t.command == command) return QString::fromLatin1(t.name);
+  }
+  return QString();
+}
+
+QString ToolButtonName(Tool tool) {
+  return QString::fromLatin1(ToolButtonOf(tool).name);
+}
 
 QPoint PlaceInside(const QRect& available, const QSize& window) {
   // Centred on each axis where the window fits; where it does not, its top or
@@ -143,7 +238,7 @@ MainWindow::MainWindow(const QString& commandLineText, const ShellServices& serv
     opener_ = ownOpener_.get();
   }
 
-  setObjectName(QStringLiteral("Form1"));
+  setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(QStringLiteral("Tesmo[purlo softZelvo]"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -155,6 +250,9 @@ MainWindow::MainWindow(const QString& commandLineText, const ShellServices& serv
   setAutoFillBackground(true);
   setMouseTracking(true);
   setAcceptDrops(true);
+  // The window is the only thing here that takes the focus (every control
+  // refuses it), so every key comes to keyPressEvent, also a key sent to a
+  // control, which passes it on unanswered.
   setFocusPolicy(Qt::StrongFocus);
   QIcon icon;
   for (const QImage& size : WindowPictures(u"app")) icon.addPixmap(QPixmap::fromImage(size));
@@ -164,169 +262,144 @@ MainWindow::MainWindow(const QString& commandLineText, const ShellServices& serv
   }
   // The caption follows the document at once, also in the middle of a command
   // that goes on to ask something (the import's stretch question).
-  doc_.showCaption = [this](const QString&) { SetCaption(); };
+  doc_.showCaption = [this](const QString&) { ShowCaption(); };
 
   InstallFontSubstitutions();
   BuildLayout();
   accessibility_ = std::make_unique<WindowAccessibility>(*this);
-  // The window sees every key before the control that has the focus.
-  qApp->installEventFilter(this);
   StartUp();
 }
 
-MainWindow::~MainWindow() {
-  qApp->removeEventFilter(this);
-}
-
-QLabel* MainWindow::AddCaption(const QString& name, const QString& text, int x, int y) {
-  auto* l = new QLabel(text, this);
-  l->setObjectName(name);
-  l->setTextFormat(Qt::PlainText);
-  QPalette p = l->palette();
-  p.setColor(QPalette::WindowText, Qt::black);
-  l->setPalette(p);
-  l->move(x, y);
-  l->adjustSize();
-  return l;
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::BuildLayout() {
-  // Creation order is stacking order: bands, then labels, buttons and
-  // overlays, then the surfaces on top.
-  label3_ = new ColourBox(this, kBandColour, false);
-  label3_->setObjectName(QStringLiteral("Label3"));
-  label3_->setGeometry(0, 64, 801, 89);
-  label3_->setMouseTracking(true);
+  // Creation order is stacking order: the bands at the back, then captions,
+  // colours, buttons and the window's overlays, then the surfaces on top.
+  toolBand_ = new ColourBox(this, kBandColour, false);
+  toolBand_->setObjectName(QStringLiteral("toolBand"));
+  toolBand_->setGeometry(kToolBandRect);
+  toolBand_->setMouseTracking(true);
 
-  labelVVer_ = new BannerLabel(QStringLiteral("Ver"), this);
-  labelVVer_->setObjectName(QStringLiteral("LabelVVer0"));
-  labelVVer_->setGeometry(0, 0, 700, 64);
-  labelVVer_->setMouseTracking(true);
+  versionBanner_ = new BannerLabel(BannerText(kVersionMajor, kVersionMinor), this);
+  versionBanner_->setObjectName(QStringLiteral("versionBanner"));
+  versionBanner_->setGeometry(0, 0, kClientWidth, kBannerHeight);
+  versionBanner_->setMouseTracking(true);
 
-  labelLnk_ = new QLabel(QStringLiteral("*"), this);
-  labelLnk_->setObjectName(QStringLiteral("LabelLnk"));
-  labelLnk_->setGeometry(0, 0, 703, 12);
-  labelLnk_->setAlignment(Qt::AlignCenter);
-  QFont lnkFont(kLinkFontName, 9);
-  lnkFont.setBold(true);
-  labelLnk_->setFont(lnkFont);
+  linkModeNotice_ = new QLabel(this);
+  linkModeNotice_->setObjectName(QStringLiteral("linkModeNotice"));
+  linkModeNotice_->setGeometry(kLinkModeNoticeRect);
+  linkModeNotice_->setAlignment(Qt::AlignCenter);
+  QFont noticeFont(kLinkFontName, 9);
+  noticeFont.setBold(true);
+  linkModeNotice_->setFont(noticeFont);
   {
-    QPalette p = labelLnk_->palette();
+    QPalette p = linkModeNotice_->palette();
     p.setColor(QPalette::WindowText, Qc(kLinkTextColour));
-    labelLnk_->setPalette(p);
+    linkModeNotice_->setPalette(p);
   }
-  labelLnk_->hide();
+  linkModeNotice_->hide();
 
-  AddCaption(QStringLiteral("LabelP1"), QStringLiteral("選択色"), 252, 72);
-  AddCaption(QStringLiteral("LabelP2"), QStringLiteral("左："), 224, 96);
-  AddCaption(QStringLiteral("LabelP3"), QStringLiteral("右："), 224, 120);
-  AddCaption(QStringLiteral("LabelP5"), QStringLiteral("他の色"), 508, 72);
-  AddCaption(QStringLiteral("LabelP0"), QStringLiteral("背景色"), 552, 72);
-  QLabel* actual = AddCaption(QStringLiteral("LabelP4"), QStringLiteral("実サイズ"), 609, 168);
-  actual->setFixedWidth(78);
-  actual->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-
-  pCol_ = new ColourBox(this, editor_.primary, true);
-  pCol_->setObjectName(QStringLiteral("pCol"));
-  pCol_->setGeometry(248, 88, 49, 25);
-  pCol2_ = new ColourBox(this, editor_.secondary, true);
-  pCol2_->setObjectName(QStringLiteral("pCol2"));
-  pCol2_->setGeometry(248, 112, 49, 25);
-  for (int i = 0; i < 16; ++i) {
-    auto* cell = new ColourBox(this, kWhite, true);
-    cell->setObjectName(QStringLiteral("Label1%1").arg(i));
-    cell->setGeometry(i < 8 ? 312 + 24 * i : 312 + 24 * (i - 8), i < 8 ? 88 : 112, 25, 25);
-    cell->installEventFilter(this);
-    palette_[static_cast<std::size_t>(i)] = cell;
+  for (const CaptionEntry& c : kCaptions) {
+    QLabel* l = AddCaption(this, QString::fromLatin1(c.name), QString::fromUtf8(c.text),
+                           QPoint(c.left, c.top));
+    if (c.centredWidth > 0) {
+      l->setFixedWidth(c.centredWidth);
+      l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    }
   }
-  labelHaikei_ = new ColourBox(this, editor_.background, true);
-  labelHaikei_->setObjectName(QStringLiteral("LabelHaikei"));
-  labelHaikei_->setGeometry(552, 88, 49, 49);
-  labelHaikei_->installEventFilter(this);
+
+  // The colour choosers report their presses; the swatches only show.
+  primarySwatch_ = new ColourBox(this, editor_.primary, true);
+  primarySwatch_->setObjectName(QStringLiteral("primarySwatch"));
+  primarySwatch_->setGeometry(kPrimarySwatchRect);
+  secondarySwatch_ = new ColourBox(this, editor_.secondary, true);
+  secondarySwatch_->setObjectName(QStringLiteral("secondarySwatch"));
+  secondarySwatch_->setGeometry(kSecondarySwatchRect);
+  for (int i = 0; i < static_cast<int>(paletteCells_.size()); ++i) {
+    auto* cell = new ColourBox(this, kPalette[static_cast<std::size_t>(i)], true);
+    cell->setObjectName(QStringLiteral("paletteCell%1").arg(i));
+    cell->setGeometry(PaletteCellRect(i));
+    cell->onPress = [this, i](Qt::MouseButton b) { PressPaletteCell(i, ToMouseButton(b)); };
+    paletteCells_[static_cast<std::size_t>(i)] = cell;
+  }
+  backgroundSwatch_ = new ColourBox(this, editor_.background, true);
+  backgroundSwatch_->setObjectName(QStringLiteral("backgroundSwatch"));
+  backgroundSwatch_->setGeometry(kBackgroundSwatchRect);
+  backgroundSwatch_->onPress = [this](Qt::MouseButton b) {
+    PressBackgroundSwatch(ToMouseButton(b));
+  };
 
   auto* shadow = new ColourBox(this, kShadowColour, false);
-  shadow->setObjectName(QStringLiteral("LabelSa"));
-  shadow->setGeometry(214, 178, 386, 386);
+  shadow->setObjectName(QStringLiteral("canvasShadow"));
+  shadow->setGeometry(kCanvasShadowRect);
 
-  for (int i = 0; i < 2; ++i) {
-    labelPos_[static_cast<std::size_t>(i)] = AddCaption(
-        QStringLiteral("LabelPos%1").arg(i), QStringLiteral("-"), i == 0 ? 144 : 168, 168);
-  }
+  columnReadout_ =
+      AddCaption(this, QStringLiteral("columnReadout"), QStringLiteral("-"), kColumnReadoutPlace);
+  rowReadout_ =
+      AddCaption(this, QStringLiteral("rowReadout"), QStringLiteral("-"), kRowReadoutPlace);
 
-  // Toolbar and tool buttons.
-  auto* hidden = new ImageButton(this, QImage());
-  hidden->setObjectName(QStringLiteral("CommandOption0"));
-  hidden->setGeometry(168, 72, 72, 32);
-  hidden->hide();
   for (const ToolbarEntry& t : kToolbar) {
-    auto* b = new ImageButton(
-        this, WindowPicture(QStringLiteral("buttons/cmd%1").arg(t.index, 2, 10, QLatin1Char('0'))));
-    b->setObjectName(QStringLiteral("CommandOption%1").arg(t.index));
-    b->setGeometry(t.left, 16, 48, 48);
+    auto* b = new ImageButton(this, WindowPicture(QString::fromLatin1(t.picture)));
+    b->setObjectName(QString::fromLatin1(t.name));
+    b->setGeometry(t.left, kToolbarTop, kToolbarButtonSize, kToolbarButtonSize);
     b->setToolTip(QString::fromUtf8(t.tip));
     const Command command = t.command;
-    b->onClick = [this, command] { ToolbarClick(command); };
-    b->onHover = [this, b] { ShowHighlight(b); };
+    b->onClick = [this, command] { RunCommand(command); };
+    b->onHover = [this, b] { ShowHoverHighlight(b); };
   }
-  for (int k = 0; k < 8; ++k) {
-    auto* b = new ImageButton(this, WindowPicture(QStringLiteral("buttons/tool%1").arg(k)));
-    b->setObjectName(QStringLiteral("Image1%1").arg(k));
-    b->setGeometry(QRect(ToolButtonPlace(k), QSize(32, 32)));
-    b->onClick = [this, k] { ToolClick(kTools[k]); };
-    b->onHover = [this, b] { ShowHighlight(b); };
-    tools_[static_cast<std::size_t>(k)] = b;
+  for (const ToolButtonEntry& t : kToolButtons) {
+    auto* b = new ImageButton(this, WindowPicture(QString::fromLatin1(t.picture)));
+    b->setObjectName(QString::fromLatin1(t.name));
+    b->setGeometry(ToolButtonRect(t.tool));
+    const Tool tool = t.tool;
+    b->onClick = [this, tool] { ChooseTool(tool); };
+    b->onHover = [this, b] { ShowHoverHighlight(b); };
   }
-  shapeImg_ = new FrameOverlay(this, kMarkerColour, 5);
-  shapeImg_->setObjectName(QStringLiteral("ShapeImg"));
-  shapeImg_->setGeometry(8, 72, 32, 32);
-  shapeCMask_ = new MaskOverlay(this, kHighlightColour);
-  shapeCMask_->setObjectName(QStringLiteral("ShapeCMask0"));
-  shapeCMask_->setGeometry(0, 0, 41, 33);
-  shapeCMask_->hide();
+  toolMarker_ = new FrameOverlay(this, kMarkerColour, 5);
+  toolMarker_->setObjectName(QStringLiteral("toolMarker"));
+  toolMarker_->setGeometry(ToolButtonRect(editor_.tool()));
+  // Takes the rectangle of the button it marks when it shows.
+  hoverHighlight_ = new MaskOverlay(this, kHighlightColour);
+  hoverHighlight_->setObjectName(QStringLiteral("hoverHighlight"));
+  hoverHighlight_->hide();
 
-  // Surfaces.
-  pictureOther_ = new SunkenSurface(this, kWhite);
-  pictureOther_->setObjectName(QStringLiteral("PictureOther"));
-  pictureOther_->setGeometry(504, 88, 49, 49);
-  pictureOther_->setPicture(QPixmap::fromImage(WindowPicture(u"pictures/hues")));
-  pictureOther_->installEventFilter(this);
-  pictureHaikei_ = new SunkenSurface(this, editor_.background);
-  pictureHaikei_->setObjectName(QStringLiteral("PictureHaikei"));
-  pictureHaikei_->setGeometry(608, 184, 81, 81);
-  picture2_ = new ActualSizeView(this);
-  picture2_->setObjectName(QStringLiteral("Picture2"));
-  picture2_->setGeometry(632, 208, 32, 32);
+  otherColourChooser_ = new SunkenSurface(this, kWhite);
+  otherColourChooser_->setObjectName(QStringLiteral("otherColourChooser"));
+  otherColourChooser_->setGeometry(kOtherColourChooserRect);
+  otherColourChooser_->SetPicture(QPixmap::fromImage(WindowPicture(u"pictures/hues")));
+  otherColourChooser_->onPress = [this](Qt::MouseButton b) {
+    PressOtherColourChooser(ToMouseButton(b));
+  };
+  actualSizeBackground_ = new SunkenSurface(this, editor_.background);
+  actualSizeBackground_->setObjectName(QStringLiteral("actualSizeBackground"));
+  actualSizeBackground_->setGeometry(kActualSizeBackgroundRect);
+  actualSizeView_ = new ActualSizeView(this);
+  actualSizeView_->setObjectName(QStringLiteral("actualSizeView"));
+  actualSizeView_->setGeometry(kActualSizeViewRect);
   canvas_ = new CanvasWidget(this, editor_);
-  canvas_->setObjectName(QStringLiteral("Picture1"));
-  canvas_->setGeometry(206, 170, 386, 386);
+  canvas_->setObjectName(QStringLiteral("canvas"));
+  canvas_->setGeometry(kCanvasRect);
   canvas_->afterEvent = [this] { RefreshViews(); };
   canvas_->onFilesDropped = [this](const QMimeData* m) { OpenDroppedFiles(m); };
 }
 
 void MainWindow::StartUp() {
-  // 1. The per-user data folder, before anything else.
+  // The per-user data folder first, so the link mode's hand-over at close
+  // has it whatever happens next.
   dataDir_ = PrepareDataFolder();
-  // 2, 3. The banner across the client width, with the version.
-  labelVVer_->setGeometry(0, 0, kClientWidth, 64);
-  labelVVer_->setText(BannerText(kVersionMajor, kVersionMinor));
-  // 4, 5. Document title and caption.
   doc_.DocTitle = QStringLiteral("無題");
-  SetCaption();
-  // 6, 7. The dialog proposes the desktop folder (or, without one, the home
-  //       folder) and the title.
+  ShowCaption();
+  // The save dialog proposes the title in the desktop folder (or, without
+  // one, the home folder).
   dialog_->FileName =
       SaveDialogStartName(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
                           QDir::homePath(), doc_.DocTitle);
-  // 8. The icon header records are compiled into the program (IconHeaderRecord);
-  //    nothing is loaded at run time.
-  // 9. Palette.
-  InitPalette();
   RefreshViews();
-  // 12. The command line: the link mode's notice here; a picture is opened by
-  //     OpenCommandLinePicture once the event loop runs.
+  // The link mode shows its notice now; a picture named on the command line
+  // is opened once the event loop runs (OpenCommandLinePicture).
   if (IsLinkMode(commandLine_)) {
-    labelLnk_->setText(kLinkNotice);
-    labelLnk_->show();
+    linkModeNotice_->setText(kLinkNotice);
+    linkModeNotice_->show();
   }
 }
 
@@ -337,11 +410,7 @@ void MainWindow::OpenCommandLinePicture() {
   RefreshViews();
 }
 
-void MainWindow::InitPalette() {
-  for (std::size_t i = 0; i < palette_.size(); ++i) palette_[i]->setColour(kPalette[i]);
-}
-
-void MainWindow::SetCaption() {
+void MainWindow::ShowCaption() {
   const QString caption = doc_.Caption();
   if (windowTitle() != caption) setWindowTitle(caption);
 }
@@ -350,47 +419,47 @@ QWidget* MainWindow::control(const QString& name) const {
   return findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
 }
 
-bool MainWindow::highlightVisible() const {
-  return !shapeCMask_->isHidden();
+bool MainWindow::hoverHighlightVisible() const {
+  return !hoverHighlight_->isHidden();
 }
-QRect MainWindow::highlightRect() const {
-  return shapeCMask_->geometry();
+
+QRect MainWindow::hoverHighlightRect() const {
+  return hoverHighlight_->geometry();
 }
 
 void MainWindow::RefreshViews() {
   canvas_->SyncWithEditor();
-  picture2_->setImage(editor_.icon());
-  pCol_->setColour(editor_.primary);
-  pCol2_->setColour(editor_.secondary);
-  labelHaikei_->setColour(editor_.background);
-  pictureHaikei_->setBackground(editor_.background);
-  for (int i = 0; i < 2; ++i) {
-    QLabel* l = labelPos_[static_cast<std::size_t>(i)];
-    const Cell pointer = editor_.pointerCell();
-    const QString text = editor_.pointerSeen()
-                             ? QString::number(i == 0 ? pointer.column : pointer.row)
-                             : QStringLiteral("-");
-    if (l->text() != text) {
-      l->setText(text);
-      l->adjustSize();
-    }
-  }
-  {
-    const QPoint place = ToolButtonPlace(static_cast<int>(editor_.tool()));
-    if (shapeImg_->pos() != place) shapeImg_->move(place);
-  }
-  SetCaption();
+  actualSizeView_->SetImage(editor_.icon());
+  primarySwatch_->SetColour(editor_.primary);
+  secondarySwatch_->SetColour(editor_.secondary);
+  backgroundSwatch_->SetColour(editor_.background);
+  actualSizeBackground_->SetBackground(editor_.background);
+  const Cell pointer = editor_.pointerCell();
+  const auto showReadout = [this](QLabel* readout, int value) {
+    const QString text = editor_.pointerSeen() ? QString::number(value) : QStringLiteral("-");
+    if (readout->text() == text) return;
+    readout->setText(text);
+    readout->adjustSize();
+  };
+  showReadout(columnReadout_, pointer.column);
+  showReadout(rowReadout_, pointer.row);
+  const QRect marked = ToolButtonRect(editor_.tool());
+  if (toolMarker_->geometry() != marked) toolMarker_->setGeometry(marked);
+  ShowCaption();
   if (accessibility_) accessibility_->ViewsChanged();
 }
 
 // ---------------------------------------------------------------- commands
 
-void MainWindow::ToolbarClick(Command command) {
-  HideHighlight();
+void MainWindow::RunCommand(Command command) {
+  HideHoverHighlight();
   if (editor_.RunCommand(command)) {
     RefreshViews();
     return;
   }
+  // The window's own commands: the core settles a floating block and ends
+  // the selection first, and the views show that before a dialog or another
+  // program comes up.
   editor_.PrepareForCommand(command);
   RefreshViews();
   switch (command) {
@@ -403,84 +472,102 @@ void MainWindow::ToolbarClick(Command command) {
     case Command::kNew:
       NewIcon(*dialog_, editor_, doc_);
       break;
-    case Command::kHelp: {
-      // The program's folder as it is; the URL carries it as one argument.
-      const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/drumo.htm");
-      if (!opener_->Open(QUrl::fromLocalFile(page))) {
-        // No opener on this desktop (xdg-open missing): say where the manual is.
-        dialog_->MsgBox(kHelpNotOpenedText + QDir::toNativeSeparators(page), MsgButtons::kOk,
-                        MsgIcon::kWarning, windowTitle());
-      }
+    case Command::kHelp:
+      OpenHelpPage();
       break;
-    }
-    case Command::kHomePage: {
-      const QString address = QString::fromUtf8(kHomePageUrl);
-      if (!opener_->Open(QUrl(address))) {
-        dialog_->MsgBox(kHomePageNotOpenedText + address, MsgButtons::kOk, MsgIcon::kWarning,
-                        windowTitle());
-      }
+    case Command::kHomePage:
+      OpenHomePage();
       break;
-    }
     default:
-      break;
+      break;  // the editing commands, which the core ran above
   }
   RefreshViews();
 }
 
-void MainWindow::ToolClick(Tool tool) {
-  HideHighlight();
+void MainWindow::OpenHelpPage() {
+  // The program's folder as it is; the URL carries it as one argument.
+  const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/drumo.htm");
+  if (!opener_->Open(QUrl::fromLocalFile(page))) {
+    // No opener on this desktop (xdg-open missing): say where the manual is.
+    dialog_->MsgBox(kHelpNotOpenedText + QDir::toNativeSeparators(page), MsgButtons::kOk,
+                    MsgIcon::kWarning, windowTitle());
+  }
+}
+
+void MainWindow::OpenHomePage() {
+  const QString address = QString::fromUtf8(kHomePageUrl);
+  if (!opener_->Open(QUrl(address))) {
+    dialog_->MsgBox(kHomePageNotOpenedText + address, MsgButtons::kOk, MsgIcon::kWarning,
+                    windowTitle());
+  }
+}
+
+void MainWindow::ChooseTool(Tool tool) {
+  HideHoverHighlight();
   editor_.SelectTool(tool);
   RefreshViews();
 }
 
-void MainWindow::PalettePress(int index, std::optional<MouseButton> button) {
-  if (index < 0 || index >= 16) return;
-  const Colour c = palette_[static_cast<std::size_t>(index)]->colour();
-  if (button == MouseButton::kLeft) editor_.primary = c;
-  if (button == MouseButton::kRight) editor_.secondary = c;
-  RefreshViews();
-}
+// ---------------------------------------------------------------- colours
 
-void MainWindow::OtherColourPress(std::optional<MouseButton> button) {
+std::optional<Colour> MainWindow::AskColour(Colour start) {
   dialog_->CancelError = true;
   dialog_->Flags = kFlagColorStartFromColor;
-  dialog_->Color = editor_.primary;
+  dialog_->Color = start;
   try {
     dialog_->ShowColor();
   } catch (const DialogCancelled&) {
-    return;  // nothing changes, the stored colour included
+    return std::nullopt;
   }
-  otherColour_ = dialog_->Color;
-  if (button == MouseButton::kLeft) editor_.primary = otherColour_;
-  if (button == MouseButton::kRight) editor_.secondary = otherColour_;
+  return dialog_->Color;
+}
+
+void MainWindow::GiveToButton(std::optional<MouseButton> button, Colour colour) {
+  if (button == MouseButton::kLeft) editor_.primary = colour;
+  if (button == MouseButton::kRight) editor_.secondary = colour;
+}
+
+void MainWindow::PressPaletteCell(int index, std::optional<MouseButton> button) {
+  if (index < 0 || index >= static_cast<int>(paletteCells_.size())) return;
+  GiveToButton(button, paletteCells_[static_cast<std::size_t>(index)]->colour());
   RefreshViews();
 }
 
-void MainWindow::BackgroundColourPress(std::optional<MouseButton> button) {
-  dialog_->CancelError = true;
-  dialog_->Flags = kFlagColorStartFromColor;
-  dialog_->Color = editor_.background;
-  try {
-    dialog_->ShowColor();
-  } catch (const DialogCancelled&) {
-    return;
-  }
-  editor_.background = dialog_->Color;
-  if (button == MouseButton::kLeft) editor_.primary = editor_.background;
-  if (button == MouseButton::kRight) editor_.secondary = editor_.background;
+void MainWindow::PressOtherColourChooser(std::optional<MouseButton> button) {
+  // The dialog starts from the primary colour whichever button was pressed;
+  // the chooser keeps what was chosen even when no button takes it.
+  const std::optional<Colour> chosen = AskColour(editor_.primary);
+  if (!chosen) return;
+  otherColour_ = *chosen;
+  GiveToButton(button, *chosen);
   RefreshViews();
 }
 
-void MainWindow::ShowHighlight(QWidget* button) {
-  if (shapeCMask_->geometry() != button->geometry()) shapeCMask_->setGeometry(button->geometry());
-  if (shapeCMask_->isHidden()) shapeCMask_->show();
+void MainWindow::PressBackgroundSwatch(std::optional<MouseButton> button) {
+  // A new background colour changes no pixel of the icon: it changes which
+  // of them the saved file makes transparent, and the frame around the
+  // actual-size view shows it.
+  const std::optional<Colour> chosen = AskColour(editor_.background);
+  if (!chosen) return;
+  editor_.background = *chosen;
+  GiveToButton(button, *chosen);
+  RefreshViews();
 }
 
-void MainWindow::HideHighlight() {
-  if (!shapeCMask_->isHidden()) shapeCMask_->hide();
+// ---------------------------------------------------------------- hover highlight and keys
+
+void MainWindow::ShowHoverHighlight(QWidget* button) {
+  if (hoverHighlight_->geometry() != button->geometry()) {
+    hoverHighlight_->setGeometry(button->geometry());
+  }
+  if (hoverHighlight_->isHidden()) hoverHighlight_->show();
 }
 
-void MainWindow::KeyDown(Key key, Modifiers modifiers) {
+void MainWindow::HideHoverHighlight() {
+  if (!hoverHighlight_->isHidden()) hoverHighlight_->hide();
+}
+
+void MainWindow::PressKey(Key key, Modifiers modifiers) {
   editor_.PressKey(key, modifiers);
   RefreshViews();
 }
@@ -514,35 +601,14 @@ void MainWindow::ShowPasteError() {
 
 // ---------------------------------------------------------------- events
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (w == nullptr || w->window() != this) return false;
-    auto* k = static_cast<QKeyEvent*>(event);
-    const std::optional<Key> key = ToKey(k->key());
-    if (!key) return false;
-    KeyDown(*key, ToModifiers(k->modifiers()));
-    return true;  // seen once, here, whoever has the focus
+void MainWindow::keyPressEvent(QKeyEvent* e) {
+  const std::optional<Key> key = ToKey(e->key());
+  if (!key) {
+    QWidget::keyPressEvent(e);
+    return;
   }
-  if (event->type() == QEvent::MouseButtonPress) {
-    auto* m = static_cast<QMouseEvent*>(event);
-    const std::optional<MouseButton> button = ToMouseButton(m->button());
-    if (watched == pictureOther_) {
-      OtherColourPress(button);
-      return true;
-    }
-    if (watched == labelHaikei_) {
-      BackgroundColourPress(button);
-      return true;
-    }
-    for (std::size_t i = 0; i < palette_.size(); ++i) {
-      if (watched == palette_[i]) {
-        PalettePress(static_cast<int>(i), button);
-        return true;
-      }
-    }
-  }
-  return QWidget::eventFilter(watched, event);
+  e->accept();
+  PressKey(*key, ToModifiers(e->modifiers()));
 }
 
 void MainWindow::mousePressEvent(QMouseEvent* e) {
@@ -555,7 +621,7 @@ void MainWindow::mousePressEvent(QMouseEvent* e) {
 
 void MainWindow::mouseMoveEvent(QMouseEvent* e) {
   QWidget* under = childAt(e->position().toPoint());
-  if (under == nullptr || under == labelVVer_ || under == label3_) HideHighlight();
+  if (under == nullptr || under == versionBanner_ || under == toolBand_) HideHoverHighlight();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* e) {

@@ -1,7 +1,7 @@
 #pragma once
-// `Form1`: the one window of the editor. It lays out every control, runs the
-// start-up, hands the user's presses, moves, clicks and keys to the editing
-// core and the files layer, and shows what they hold.
+// The one window of the editor. It lays out every control, runs the start-up,
+// hands the user's presses, moves, clicks and keys to the editing core and
+// the files layer, and shows what they hold.
 
 #include <QLabel>
 #include <QMimeData>
@@ -23,11 +23,11 @@ namespace tesmo {
 
 class WindowAccessibility;
 
-// The banner text: "Ver. ", the major number, ".", the minor number with at
-// least two digits, and five spaces.
+// The version banner's text: "Ver. ", the major number, ".", the minor number
+// with at least two digits, and five spaces.
 QString BannerText(int major, int minor);
 
-// The 16 palette colours, in cell order.
+// The 16 palette colours, in cell order (the classic text-mode order).
 inline constexpr std::array<Colour, 16> kPalette = {
     0x00000000, 0x00800000, 0x00008000, 0x00808000, 0x00000080, 0x00800080, 0x00008080, 0x00C0C0C0,
     0x00808080, 0x00FF0000, 0x0000FF00, 0x00FFFF00, 0x000000FF, 0x00FF00FF, 0x0000FFFF, 0x00FFFFFF};
@@ -51,8 +51,13 @@ QString SaveDialogStartName(const QString& desktopFolder, const QString& homeFol
 inline const QString kPasteErrorText =
     QStringLiteral("Error480 画像エラーです。貼り付ける画像が大きすぎるなどが原因です");
 
-// Maps the link-notice font's name to a Japanese Gothic that is installed.
+// Maps the link-mode notice's font name to a Japanese Gothic that is installed.
 void InstallFontSubstitutions();
+
+// The object names of the toolbar's and the tool buttons ("saveButton",
+// "penToolButton"...), by which tests and tools find them.
+QString CommandButtonName(Command command);
+QString ToolButtonName(Tool tool);
 
 // What the window uses of the world outside. Null members get the real thing
 // (Qt's dialogs, the system clipboard, the desktop's opener); tests pass fakes.
@@ -80,27 +85,29 @@ class MainWindow : public QWidget, public EditorHost {
   const QString& commandLineText() const { return commandLine_; }
   const QString& dataDir() const { return dataDir_; }
   CanvasWidget* canvas() const { return canvas_; }
-  // A control by its name ("Picture1", "CommandOption5", "Label13", "LabelPos0"...).
+  // A control by its object name ("canvas", "saveButton", "paletteCell12",
+  // "columnReadout"...).
   QWidget* control(const QString& name) const;
-  // The colour last chosen through `PictureOther` (stored, never shown).
-  Colour pictureOtherColour() const { return otherColour_; }
-  bool highlightVisible() const;
-  QRect highlightRect() const;
+  // The colour last chosen through the other-colour chooser: kept, never shown.
+  Colour otherColour() const { return otherColour_; }
+  bool hoverHighlightVisible() const;
+  QRect hoverHighlightRect() const;
 
-  // The handlers, as the controls call them (public so tests can drive them).
-  void ToolbarClick(Command command);
-  void ToolClick(Tool tool);
-  void PalettePress(int index, std::optional<MouseButton> button);
-  void OtherColourPress(std::optional<MouseButton> button);
-  void BackgroundColourPress(std::optional<MouseButton> button);
-  void ShowHighlight(QWidget* button);
-  void HideHighlight();
-  // A key seen by the window before any control.
-  void KeyDown(Key key, Modifiers modifiers);
+  // What the controls report, handled as the window handles them (public so
+  // that tests and assistive technology can drive them).
+  void RunCommand(Command command);
+  void ChooseTool(Tool tool);
+  void PressPaletteCell(int index, std::optional<MouseButton> button);
+  void PressOtherColourChooser(std::optional<MouseButton> button);
+  void PressBackgroundSwatch(std::optional<MouseButton> button);
+  void ShowHoverHighlight(QWidget* button);
+  void HideHoverHighlight();
+  // A key pressed in the window, whichever control has the focus.
+  void PressKey(Key key, Modifiers modifiers);
   // A drop on the window, the canvas or its shadow: its first file is opened.
   void OpenDroppedFiles(const QMimeData* mime);
   // Brings every view up to date with the core: canvas, actual size, swatches,
-  // readout, marker and caption.
+  // readout, tool marker and caption.
   void RefreshViews();
 
   // EditorHost
@@ -109,7 +116,7 @@ class MainWindow : public QWidget, public EditorHost {
   void ShowPasteError() override;
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
@@ -119,9 +126,15 @@ class MainWindow : public QWidget, public EditorHost {
  private:
   void BuildLayout();
   void StartUp();
-  void InitPalette();
-  void SetCaption();
-  QLabel* AddCaption(const QString& name, const QString& text, int x, int y);
+  void ShowCaption();
+  void OpenHelpPage();
+  void OpenHomePage();
+  // The colour dialog, starting from `start`: the colour chosen, or none when
+  // the user cancels (or the dialog fails), in which case nothing changes.
+  std::optional<Colour> AskColour(Colour start);
+  // A colour chooser's press: the left button makes the colour primary, the
+  // right one secondary, any other button changes neither.
+  void GiveToButton(std::optional<MouseButton> button, Colour colour);
 
   Editor editor_;
   Document doc_;
@@ -136,21 +149,21 @@ class MainWindow : public QWidget, public EditorHost {
   Clipboard* clipboard_;
   Opener* opener_;
 
-  QLabel* labelVVer_ = nullptr;
-  QLabel* labelLnk_ = nullptr;
-  ColourBox* label3_ = nullptr;
-  ColourBox* pCol_ = nullptr;
-  ColourBox* pCol2_ = nullptr;
-  std::array<ColourBox*, 16> palette_{};
-  ColourBox* labelHaikei_ = nullptr;
-  SunkenSurface* pictureOther_ = nullptr;
-  SunkenSurface* pictureHaikei_ = nullptr;
-  ActualSizeView* picture2_ = nullptr;
+  QLabel* versionBanner_ = nullptr;
+  ColourBox* toolBand_ = nullptr;
+  QLabel* linkModeNotice_ = nullptr;
+  ColourBox* primarySwatch_ = nullptr;
+  ColourBox* secondarySwatch_ = nullptr;
+  std::array<ColourBox*, kPalette.size()> paletteCells_{};
+  ColourBox* backgroundSwatch_ = nullptr;
+  QLabel* columnReadout_ = nullptr;
+  QLabel* rowReadout_ = nullptr;
+  FrameOverlay* toolMarker_ = nullptr;
+  MaskOverlay* hoverHighlight_ = nullptr;
+  SunkenSurface* otherColourChooser_ = nullptr;
+  SunkenSurface* actualSizeBackground_ = nullptr;
+  ActualSizeView* actualSizeView_ = nullptr;
   CanvasWidget* canvas_ = nullptr;
-  std::array<QLabel*, 2> labelPos_{};
-  std::array<ImageButton*, 8> tools_{};
-  FrameOverlay* shapeImg_ = nullptr;
-  MaskOverlay* shapeCMask_ = nullptr;
   // Last, so it goes first: what it tells reads the state above.
   std::unique_ptr<WindowAccessibility> accessibility_;
 };

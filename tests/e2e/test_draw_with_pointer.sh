@@ -11,16 +11,16 @@ find_window "無題 - Tesmo[purlo softZelvo]"
 canvas_x() { echo $((207 + 12 * $1 + 5)); }
 canvas_y() { echo $((171 + 12 * $1 + 5)); }
 
-# Red from the palette (cell 12), then the filled-rectangle tool (Image1(5)).
+# Red from the palette (cell 12), then the filled-rectangle tool.
 click_at $((312 + 24 * 4 + 12)) 124
 click_at $((88 + 16)) $((112 + 16))
 drag "$(canvas_x 2)" "$(canvas_y 3)" "$(canvas_x 6)" "$(canvas_y 5)"
-# Black from the palette (cell 0), the pen (Image1(0)), a stroke along row 10
+# Black from the palette (cell 0), the pen, a stroke along row 10
 # from column 8 to 12.
 click_at $((312 + 12)) 100
 click_at $((8 + 16)) $((72 + 16))
 drag "$(canvas_x 8)" "$(canvas_y 10)" "$(canvas_x 12)" "$(canvas_y 10)"
-# The ellipse tool (Image1(6)) from (20, 20) to (26, 26).
+# The ellipse tool from (20, 20) to (26, 26).
 click_at $((128 + 16)) $((72 + 16))
 drag "$(canvas_x 20)" "$(canvas_y 20)" "$(canvas_x 26)" "$(canvas_y 26)"
 pointer_to 5 300

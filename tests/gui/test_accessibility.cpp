@@ -72,39 +72,38 @@ class AccessibilityTest : public QObject {
     w_->RefreshViews();
     QCOMPARE(Name(win), QStringLiteral("rose.ico - Tesmo[purlo softZelvo]"));
     // Every control is a child of the frame.
-    QVERIFY(win->indexOfChild(A(QStringLiteral("Picture1"))) >= 0);
-    QCOMPARE(A(QStringLiteral("Picture1"))->parent(), win);
+    QVERIFY(win->indexOfChild(A(QStringLiteral("canvas"))) >= 0);
+    QCOMPARE(A(QStringLiteral("canvas"))->parent(), win);
   }
 
   void toolbarButtons_data() {
-    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("name");
-    const std::pair<int, const char*> buttons[] = {
-        {11, "新規"},
-        {10, "開く"},
-        {9, "保存"},
-        {3, "元に戻す"},
-        {4, "切り取り"},
-        {5, "コピー"},
-        {6, "貼り付け"},
-        {12, "回転"},
-        {13, "左右反転"},
-        {14, "上下反転"},
-        {2, "purlo soft♪ホームページへアクセスします"},
-        {1, "説明書"},
+    const std::pair<const char*, const char*> buttons[] = {
+        {"newButton", "新規"},
+        {"openButton", "開く"},
+        {"saveButton", "保存"},
+        {"undoButton", "元に戻す"},
+        {"cutButton", "切り取り"},
+        {"copyButton", "コピー"},
+        {"pasteButton", "貼り付け"},
+        {"rotateButton", "回転"},
+        {"mirrorLeftRightButton", "左右反転"},
+        {"mirrorTopBottomButton", "上下反転"},
+        {"homePageButton", "purlo soft♪ホームページへアクセスします"},
+        {"helpButton", "説明書"},
     };
-    for (const auto& [index, name] : buttons) {
-      QTest::newRow(name) << index << QString::fromUtf8(name);
+    for (const auto& [button, name] : buttons) {
+      QTest::newRow(name) << QString::fromLatin1(button) << QString::fromUtf8(name);
     }
   }
   void toolbarButtons() {
-    QFETCH(int, index);
+    QFETCH(QString, button);
     QFETCH(QString, name);
-    QAccessibleInterface* b = A(QStringLiteral("CommandOption%1").arg(index));
+    QAccessibleInterface* b = A(button);
     QCOMPARE(b->role(), QAccessible::Button);
     QCOMPARE(Name(b), name);
-    QCOMPARE(b->text(QAccessible::Name),
-             C(QStringLiteral("CommandOption%1").arg(index))->toolTip());
+    QCOMPARE(b->text(QAccessible::Name), C(button)->toolTip());
     QVERIFY(!b->state().checkable);
     QVERIFY(!b->state().invisible);
     QCOMPARE(Actions(b), QStringList{Press()});
@@ -113,20 +112,20 @@ class AccessibilityTest : public QObject {
   // The press action runs the command as a click does, but only once the
   // event loop runs again: the caller is not kept waiting on a dialog.
   void toolbarPressRunsTheCommandLater() {
-    QTest::mouseClick(C(QStringLiteral("Picture1")), Qt::LeftButton, {},
+    QTest::mouseClick(C(QStringLiteral("canvas")), Qt::LeftButton, {},
                       QPoint(12 * 2 + 6, 12 * 3 + 6));
     QCOMPARE(w_->editor().icon().at(2, 3), kBlack);
 
-    Do(A(QStringLiteral("CommandOption13")), Press());
+    Do(A(QStringLiteral("mirrorLeftRightButton")), Press());
     QCOMPARE(w_->editor().icon().at(2, 3), kBlack);  // not yet
     QTRY_COMPARE(w_->editor().icon().at(29, 3), kBlack);
     QCOMPARE(w_->editor().icon().at(2, 3), kWhite);
 
-    Do(A(QStringLiteral("CommandOption9")), Press());  // save: the dialog comes later
+    Do(A(QStringLiteral("saveButton")), Press());  // save: the dialog comes later
     QCOMPARE(dlg_->dialogsShown, 0);
     QTRY_COMPARE(dlg_->dialogsShown, 1);
 
-    Do(A(QStringLiteral("CommandOption1")), Press());  // help
+    Do(A(QStringLiteral("helpButton")), Press());  // help
     QTRY_COMPARE(opener_->opened.size(), std::size_t{1});
     QVERIFY(opener_->opened[0].toLocalFile().endsWith(QStringLiteral("/drumo.htm")));
   }
@@ -135,7 +134,7 @@ class AccessibilityTest : public QObject {
     const char* names[] = {"ペン",   "範囲選択",         "直線", "塗りつぶし",
                            "四角形", "塗りつぶし四角形", "楕円", "塗りつぶし楕円"};
     for (int k = 0; k < 8; ++k) {
-      QAccessibleInterface* b = A(QStringLiteral("Image1%1").arg(k));
+      QAccessibleInterface* b = A(ToolButtonName(kTools[k]));
       QCOMPARE(b->role(), QAccessible::Button);
       QCOMPARE(Name(b), QString::fromUtf8(names[k]));
       QCOMPARE(ToolAccessibleName(kTools[k]), QString::fromUtf8(names[k]));
@@ -146,19 +145,19 @@ class AccessibilityTest : public QObject {
   }
 
   void toolPressChecksIt() {
-    QWidget* pen = C(QStringLiteral("Image10"));
-    Do(A(QStringLiteral("Image13")), Press());
+    QWidget* pen = C(QStringLiteral("penToolButton"));
+    Do(A(QStringLiteral("floodFillToolButton")), Press());
     QCOMPARE(w_->editor().tool(), Tool::kPen);  // not yet
     QTRY_COMPARE(w_->editor().tool(), Tool::kFloodFill);
-    QCOMPARE(C(QStringLiteral("ShapeImg"))->pos(), QPoint(48, 112));
-    QVERIFY(A(QStringLiteral("Image13"))->state().checked);
-    QVERIFY(!A(QStringLiteral("Image10"))->state().checked);
+    QCOMPARE(C(QStringLiteral("toolMarker"))->pos(), QPoint(48, 112));
+    QVERIFY(A(QStringLiteral("floodFillToolButton"))->state().checked);
+    QVERIFY(!A(QStringLiteral("penToolButton"))->state().checked);
 
     // A click with the pointer moves the check the same way.
     QTest::mouseClick(pen, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(w_->editor().tool(), Tool::kPen);
-    QVERIFY(A(QStringLiteral("Image10"))->state().checked);
-    QVERIFY(!A(QStringLiteral("Image13"))->state().checked);
+    QVERIFY(A(QStringLiteral("penToolButton"))->state().checked);
+    QVERIFY(!A(QStringLiteral("floodFillToolButton"))->state().checked);
   }
 
   void paletteCells() {
@@ -166,7 +165,7 @@ class AccessibilityTest : public QObject {
                            "暗い黄色", "明るい灰色", "灰色",   "青",       "緑",     "水色",
                            "赤",       "赤紫",       "黄色",   "白"};
     for (int i = 0; i < 16; ++i) {
-      QAccessibleInterface* cell = A(QStringLiteral("Label1%1").arg(i));
+      QAccessibleInterface* cell = A(QStringLiteral("paletteCell%1").arg(i));
       const QString value = ColourValueText(kPalette[static_cast<std::size_t>(i)]);
       QCOMPARE(cell->role(), QAccessible::Button);
       QCOMPARE(Name(cell),
@@ -175,8 +174,9 @@ class AccessibilityTest : public QObject {
       QCOMPARE(cell->text(QAccessible::Value), value);
       QCOMPARE(Actions(cell), (QStringList{Press(), QStringLiteral("PressRight")}));
     }
-    QCOMPARE(Name(A(QStringLiteral("Label112"))), QStringLiteral("パレット 13: 赤"));
-    QCOMPARE(A(QStringLiteral("Label112"))->text(QAccessible::Value), QStringLiteral("#FF0000"));
+    QCOMPARE(Name(A(QStringLiteral("paletteCell12"))), QStringLiteral("パレット 13: 赤"));
+    QCOMPARE(A(QStringLiteral("paletteCell12"))->text(QAccessible::Value),
+             QStringLiteral("#FF0000"));
   }
 
   void colourNamesAndValues_data() {
@@ -205,29 +205,29 @@ class AccessibilityTest : public QObject {
   }
 
   void paletteActionsSetTheColoursAndTheSwatchesFollow() {
-    QAccessibleInterface* left = A(QStringLiteral("pCol"));
-    QAccessibleInterface* right = A(QStringLiteral("pCol2"));
+    QAccessibleInterface* left = A(QStringLiteral("primarySwatch"));
+    QAccessibleInterface* right = A(QStringLiteral("secondarySwatch"));
     QCOMPARE(left->role(), QAccessible::Graphic);
     QCOMPARE(Name(left), QStringLiteral("左の色: 黒"));
     QCOMPARE(Name(right), QStringLiteral("右の色: 白"));
     QCOMPARE(left->text(QAccessible::Value), QStringLiteral("#000000"));
 
-    Do(A(QStringLiteral("Label112")), Press());
+    Do(A(QStringLiteral("paletteCell12")), Press());
     QTRY_COMPARE(w_->editor().primary, Colour{0x000000FF});
     QCOMPARE(w_->editor().secondary, kWhite);
     QCOMPARE(Name(left), QStringLiteral("左の色: 赤"));
     QCOMPARE(left->text(QAccessible::Description), QStringLiteral("#FF0000"));
 
-    Do(A(QStringLiteral("Label19")), QStringLiteral("PressRight"));
+    Do(A(QStringLiteral("paletteCell9")), QStringLiteral("PressRight"));
     QTRY_COMPARE(w_->editor().secondary, Colour{0x00FF0000});
     QCOMPARE(w_->editor().primary, Colour{0x000000FF});
     QCOMPARE(Name(right), QStringLiteral("右の色: 青"));
   }
 
   void backgroundAndOtherColourChoosers() {
-    QAccessibleInterface* bg = A(QStringLiteral("LabelHaikei"));
-    QAccessibleInterface* frame = A(QStringLiteral("PictureHaikei"));
-    QAccessibleInterface* other = A(QStringLiteral("PictureOther"));
+    QAccessibleInterface* bg = A(QStringLiteral("backgroundSwatch"));
+    QAccessibleInterface* frame = A(QStringLiteral("actualSizeBackground"));
+    QAccessibleInterface* other = A(QStringLiteral("otherColourChooser"));
     QCOMPARE(bg->role(), QAccessible::Button);
     QCOMPARE(Name(bg), QStringLiteral("背景色: #0063B1"));
     QCOMPARE(Name(frame), QStringLiteral("実サイズの背景: #0063B1"));
@@ -245,7 +245,7 @@ class AccessibilityTest : public QObject {
     QCOMPARE(w_->editor().primary, kBlack);
     QCOMPARE(Name(bg), QStringLiteral("背景色: #563412"));
     QCOMPARE(Name(frame), QStringLiteral("実サイズの背景: #563412"));
-    QCOMPARE(Name(A(QStringLiteral("pCol2"))), QStringLiteral("右の色: #563412"));
+    QCOMPARE(Name(A(QStringLiteral("secondarySwatch"))), QStringLiteral("右の色: #563412"));
 
     // The other-colour chooser's press is the left button's; cancelled,
     // nothing changes.
@@ -253,15 +253,15 @@ class AccessibilityTest : public QObject {
     dlg_->colourAnswers.push_back(std::nullopt);
     Do(other, Press());
     QTRY_COMPARE(w_->editor().primary, Colour{0x0000FF00});
-    QCOMPARE(Name(A(QStringLiteral("pCol"))), QStringLiteral("左の色: 緑"));
+    QCOMPARE(Name(A(QStringLiteral("primarySwatch"))), QStringLiteral("左の色: 緑"));
     Do(other, Press());
     QTRY_COMPARE(dlg_->dialogsShown, 3);
     QCOMPARE(w_->editor().primary, Colour{0x0000FF00});
   }
 
   void canvasAndActualSize() {
-    QAccessibleInterface* canvas = A(QStringLiteral("Picture1"));
-    QAccessibleInterface* actual = A(QStringLiteral("Picture2"));
+    QAccessibleInterface* canvas = A(QStringLiteral("canvas"));
+    QAccessibleInterface* actual = A(QStringLiteral("actualSizeView"));
     QCOMPARE(canvas->role(), QAccessible::Canvas);
     QCOMPARE(Name(canvas), QStringLiteral("キャンバス"));
     QCOMPARE(actual->role(), QAccessible::Graphic);
@@ -269,11 +269,11 @@ class AccessibilityTest : public QObject {
     // No cell until the pointer has been over the canvas, as the readout.
     QCOMPARE(canvas->text(QAccessible::Description), QString());
 
-    QWidget* c = C(QStringLiteral("Picture1"));
+    QWidget* c = C(QStringLiteral("canvas"));
     Move(c, QPointF(12 * 5 + 6, 12 * 12 + 6), Qt::NoButton);
     QCOMPARE(canvas->text(QAccessible::Description), QStringLiteral("列 5、行 12"));
     QCOMPARE(canvas->text(QAccessible::Value), QStringLiteral("列 5、行 12"));
-    QCOMPARE(static_cast<QLabel*>(C(QStringLiteral("LabelPos0")))->text(), QStringLiteral("5"));
+    QCOMPARE(static_cast<QLabel*>(C(QStringLiteral("columnReadout")))->text(), QStringLiteral("5"));
     // Moving within the same cell says nothing new.
     Move(c, QPointF(12 * 5 + 8, 12 * 12 + 8), Qt::NoButton);
     Move(c, QPointF(12 * 31 + 6, 6), Qt::NoButton);
@@ -282,23 +282,23 @@ class AccessibilityTest : public QObject {
 
   // Qt's own labels keep their own interfaces; the decoration stays unnamed.
   void captionsStayLabels() {
-    QAccessibleInterface* caption = A(QStringLiteral("LabelP1"));
+    QAccessibleInterface* caption = A(QStringLiteral("chosenColoursCaption"));
     QCOMPARE(caption->role(), QAccessible::StaticText);
     QCOMPARE(Name(caption), QStringLiteral("選択色"));
-    QCOMPARE(Name(A(QStringLiteral("Label3"))), QString());
-    QCOMPARE(A(QStringLiteral("Label3"))->role(), QAccessible::Client);
+    QCOMPARE(Name(A(QStringLiteral("toolBand"))), QString());
+    QCOMPARE(A(QStringLiteral("toolBand"))->role(), QAccessible::Client);
   }
 
   // A window that goes while its interfaces are cached leaves nothing that
   // reads freed state: a later window answers afresh.
   void interfacesOutliveNoWindow() {
-    QAccessibleInterface* pen = A(QStringLiteral("Image10"));
+    QAccessibleInterface* pen = A(QStringLiteral("penToolButton"));
     QVERIFY(pen->isValid());
     const QAccessible::Id id = QAccessible::uniqueId(pen);
     w_.reset();
     QCOMPARE(QAccessible::accessibleInterface(id), nullptr);
     init();
-    QCOMPARE(Name(A(QStringLiteral("Image10"))), QStringLiteral("ペン"));
+    QCOMPARE(Name(A(QStringLiteral("penToolButton"))), QStringLiteral("ペン"));
   }
 };
 

@@ -118,7 +118,7 @@ class CanvasTest : public QObject {
     QFETCH(QList<QPoint>, primaryCells);
     QFETCH(QList<QPoint>, secondaryCells);
     QFETCH(QList<QPoint>, whiteCells);
-    Click(w_->control(QStringLiteral("Image1%1").arg(tool)));
+    Click(w_->control(ToolButtonName(kTools[tool])));
     const auto b = Qt::MouseButton(button);
     Press(canvas_, CellCentre(2, 3), b);
     Move(canvas_, CellCentre(3, 4), b);
@@ -132,7 +132,7 @@ class CanvasTest : public QObject {
     QCOMPARE(ed().HasSelection(), tool == 1);
     if (tool != 1) CheckCanvasShowsPicture();
     // The actual-size view shows the same pixels.
-    const QImage actual = Shot(w_->control(QStringLiteral("Picture2")));
+    const QImage actual = Shot(w_->control(QStringLiteral("actualSizeView")));
     for (int y = 0; y < kIconSize; ++y) {
       for (int x = 0; x < kIconSize; ++x) {
         QCOMPARE(Rgb(actual, x, y), ToArgb(ed().icon().at(x, y)) & 0xFFFFFFu);
@@ -145,8 +145,8 @@ class CanvasTest : public QObject {
     auto text = [&](const char* n) {
       return static_cast<QLabel*>(w_->control(QString::fromUtf8(n)))->text();
     };
-    QCOMPARE(text("LabelPos0"), QStringLiteral("8"));
-    QCOMPARE(text("LabelPos1"), QStringLiteral("16"));
+    QCOMPARE(text("columnReadout"), QStringLiteral("8"));
+    QCOMPARE(text("rowReadout"), QStringLiteral("16"));
     const QImage s = Shot(canvas_);
     // Band edges along grid lines 95 and 107 (columns), 191 and 203 (rows).
     QCOMPARE(Rgb(s, 95 + 1, 50 + 1), 0xFF8080u);
@@ -155,8 +155,8 @@ class CanvasTest : public QObject {
     QCOMPARE(Rgb(s, 50 + 1, 203 + 1), 0xFF8080u);
     QCOMPARE(Rgb(s, 11 + 1, 50 + 1), 0xE0E0E0u);  // the old band left no trace
     Move(canvas_, At(383, 0), Qt::NoButton);
-    QCOMPARE(text("LabelPos0"), QStringLiteral("31"));
-    QCOMPARE(text("LabelPos1"), QStringLiteral("0"));
+    QCOMPARE(text("columnReadout"), QStringLiteral("31"));
+    QCOMPARE(text("rowReadout"), QStringLiteral("0"));
   }
 
   void penRepaintsOneCell() {
@@ -183,7 +183,7 @@ class CanvasTest : public QObject {
   }
 
   void rubberBandAndLineInvert() {
-    Click(w_->control(QStringLiteral("Image14")));  // rectangle
+    Click(w_->control(QStringLiteral("rectangleToolButton")));  // rectangle
     Press(canvas_, CellCentre(2, 2));
     Move(canvas_, CellCentre(4, 4), Qt::LeftButton);
     QVERIFY(ed().rubberBand()->cells == (CellRect{2, 2, 3, 3}));
@@ -198,7 +198,7 @@ class CanvasTest : public QObject {
     QCOMPARE(Rgb(s, 21 + 1, 21 + 1), 0xFFFFFFu);  // frame gone, outline drawn in cells
     QCOMPARE(Rgb(s, 24 + 1, 24 + 1), 0xFF0000u);
 
-    Click(w_->control(QStringLiteral("Image12")));  // line
+    Click(w_->control(QStringLiteral("lineToolButton")));  // line
     Press(canvas_, CellCentre(10, 10));
     Move(canvas_, CellCentre(20, 10), Qt::LeftButton);
     s = Shot(canvas_);
@@ -211,7 +211,7 @@ class CanvasTest : public QObject {
   }
 
   void ovalRubberBandInverts() {
-    Click(w_->control(QStringLiteral("Image16")));
+    Click(w_->control(QStringLiteral("ellipseToolButton")));
     Press(canvas_, CellCentre(2, 2));
     Move(canvas_, CellCentre(6, 6), Qt::LeftButton);
     const QImage s = Shot(canvas_);
@@ -234,7 +234,7 @@ class CanvasTest : public QObject {
       Release(canvas_, CellCentre(p.x(), p.y()));
     }
     const Image32 before = ed().icon();
-    Click(w_->control(QStringLiteral("Image11")));
+    Click(w_->control(QStringLiteral("selectionToolButton")));
     Drag(CellCentre(3, 10), CellCentre(5, 11));
     QVERIFY(ed().HasSelection());
     // A press inside the frame lifts the block and starts the drag at once.
@@ -268,7 +268,7 @@ class CanvasTest : public QObject {
     QCOMPARE(ed().icon().at(3, 10), kBlue);
     CheckCanvasShowsPicture();
     // One undo gives back the icon from before the lift.
-    Click(w_->control(QStringLiteral("CommandOption3")));
+    Click(w_->control(QStringLiteral("undoButton")));
     QVERIFY(ed().icon() == before);
   }
 
@@ -279,7 +279,7 @@ class CanvasTest : public QObject {
       Press(canvas_, CellCentre(c, 5));
       Release(canvas_, CellCentre(c, 5));
     }
-    Click(w_->control(QStringLiteral("Image11")));
+    Click(w_->control(QStringLiteral("selectionToolButton")));
     Drag(CellCentre(3, 5), CellCentre(4, 5));
     Press(canvas_, At(40, 65));
     QVERIFY(canvas_->blockDragActive());
@@ -351,23 +351,23 @@ class CanvasTest : public QObject {
     QFETCH(QPointF, onFrame);
     // A line drawn and undone first: a press that anchored nowhere would let
     // the release draw it again from what the preview kept.
-    Click(w_->control(QStringLiteral("Image12")));
+    Click(w_->control(QStringLiteral("lineToolButton")));
     Drag(CellCentre(2, 3), CellCentre(15, 3));
-    Click(w_->control(QStringLiteral("CommandOption3")));
-    Click(w_->control(QStringLiteral("Image1%1").arg(tool)));
+    Click(w_->control(QStringLiteral("undoButton")));
+    Click(w_->control(ToolButtonName(kTools[tool])));
     Move(canvas_, At(383, 383), Qt::NoButton);
     const Image32 before = ed().icon();
     const auto undo = ed().undoSnapshot();
     auto text = [&](const char* n) {
       return static_cast<QLabel*>(w_->control(QString::fromUtf8(n)))->text();
     };
-    QCOMPARE(text("LabelPos0"), QStringLiteral("31"));
+    QCOMPARE(text("columnReadout"), QStringLiteral("31"));
     const QImage shown = Shot(canvas_);
 
     // A move onto the frame line with no button is not a move over the canvas.
     Move(canvas_, onFrame, Qt::NoButton);
-    QCOMPARE(text("LabelPos0"), QStringLiteral("31"));
-    QCOMPARE(text("LabelPos1"), QStringLiteral("31"));
+    QCOMPARE(text("columnReadout"), QStringLiteral("31"));
+    QCOMPARE(text("rowReadout"), QStringLiteral("31"));
     // Neither is a press, with any button, nor the moves and release after it.
     for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
       Press(canvas_, onFrame, b);
@@ -379,15 +379,15 @@ class CanvasTest : public QObject {
     QCOMPARE(ed().undoSnapshot(), undo);  // not even the pen's snapshot
     QVERIFY(!ed().rubberBand().has_value());
     QVERIFY(!ed().linePreview().has_value());
-    QCOMPARE(text("LabelPos0"), QStringLiteral("31"));
-    QCOMPARE(text("LabelPos1"), QStringLiteral("31"));
+    QCOMPARE(text("columnReadout"), QStringLiteral("31"));
+    QCOMPARE(text("rowReadout"), QStringLiteral("31"));
     QCOMPARE(Shot(canvas_), shown);
   }
 
   void frameLineLeavesSelectionAndBlockAlone() {
     // A selection frame stands: a press on the frame line neither lifts nor
     // cancels it.
-    Click(w_->control(QStringLiteral("Image11")));
+    Click(w_->control(QStringLiteral("selectionToolButton")));
     Drag(CellCentre(29, 4), CellCentre(31, 6));
     QVERIFY(ed().HasSelection());
     Press(canvas_, QPointF(385, 60));
@@ -413,7 +413,7 @@ class CanvasTest : public QObject {
   }
   void secondButtonOffTheDrawingAreaDoesNotReanchor() {
     QFETCH(QPointF, second);
-    Click(w_->control(QStringLiteral("Image14")));  // rectangle
+    Click(w_->control(QStringLiteral("rectangleToolButton")));  // rectangle
     Press(canvas_, CellCentre(5, 5));
     Move(canvas_, CellCentre(8, 8), Qt::LeftButton);
     Press(canvas_, second, Qt::RightButton, Qt::LeftButton);
@@ -429,7 +429,7 @@ class CanvasTest : public QObject {
     QCOMPARE(ed().icon().at(31, 5), kWhite);
   }
   void secondButtonOnTheDrawingAreaReanchors() {
-    Click(w_->control(QStringLiteral("Image14")));
+    Click(w_->control(QStringLiteral("rectangleToolButton")));
     Press(canvas_, CellCentre(5, 5));
     Move(canvas_, CellCentre(8, 8), Qt::LeftButton);
     Press(canvas_, CellCentre(2, 2), Qt::RightButton, Qt::LeftButton);
@@ -442,12 +442,12 @@ class CanvasTest : public QObject {
   void gestureStillFollowsBeyondTheCanvas() {
     // A press on the drawing area keeps its moves wherever the pointer goes:
     // the readout shows the cell beyond, the preview keeps its last shape.
-    Click(w_->control(QStringLiteral("Image12")));
+    Click(w_->control(QStringLiteral("lineToolButton")));
     Press(canvas_, CellCentre(2, 3));
     Move(canvas_, CellCentre(31, 3), Qt::LeftButton);
     Move(canvas_, At(384, 40), Qt::LeftButton);  // the frame line
     Move(canvas_, At(420, 40), Qt::LeftButton);
-    QCOMPARE(static_cast<QLabel*>(w_->control(QStringLiteral("LabelPos0")))->text(),
+    QCOMPARE(static_cast<QLabel*>(w_->control(QStringLiteral("columnReadout")))->text(),
              QStringLiteral("35"));
     Release(canvas_, At(420, 40));
     QCOMPARE(ed().icon().at(31, 3), kRed);

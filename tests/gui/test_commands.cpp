@@ -33,7 +33,7 @@ std::vector<QUrl> ClickHelp() {
   MainWindow w(QString(), ShellServices{&dlg, &clip, &opener});
   w.show();
   if (!QTest::qWaitForWindowExposed(&w)) qFatal("window not exposed");
-  QWidget* help = w.control(QStringLiteral("CommandOption1"));
+  QWidget* help = w.control(QStringLiteral("helpButton"));
   if (help == nullptr) qFatal("no help button");
   Click(help, QPointF(24, 24));
   return opener.opened;

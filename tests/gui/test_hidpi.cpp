@@ -61,7 +61,7 @@ class HiDpiTest : public QObject {
     }
     QCOMPARE(red, 22 * 22);
 
-    const QImage actual = w.control(QStringLiteral("Picture2"))
+    const QImage actual = w.control(QStringLiteral("actualSizeView"))
                               ->grab()
                               .toImage()
                               .convertToFormat(QImage::Format_RGB32);

@@ -113,27 +113,27 @@ class PicturesTest : public QObject {
       QRect part;  // of the control
     };
     const Shown shown[] = {
-        {"CommandOption11", "buttons/cmd11", {0, 0, 48, 48}},
-        {"CommandOption10", "buttons/cmd10", {0, 0, 48, 48}},
-        {"CommandOption9", "buttons/cmd09", {0, 0, 48, 48}},
-        {"CommandOption3", "buttons/cmd03", {0, 0, 48, 48}},
-        {"CommandOption4", "buttons/cmd04", {0, 0, 48, 48}},
-        {"CommandOption5", "buttons/cmd05", {0, 0, 48, 48}},
-        {"CommandOption6", "buttons/cmd06", {0, 0, 48, 48}},
-        {"CommandOption12", "buttons/cmd12", {0, 0, 48, 48}},
-        {"CommandOption13", "buttons/cmd13", {0, 0, 48, 48}},
-        {"CommandOption14", "buttons/cmd14", {0, 0, 48, 48}},
-        {"CommandOption2", "buttons/cmd02", {0, 0, 48, 48}},
-        {"CommandOption1", "buttons/cmd01", {0, 0, 48, 48}},
-        {"Image10", "buttons/tool0", {0, 0, 32, 32}},
-        {"Image11", "buttons/tool1", {0, 0, 32, 32}},
-        {"Image12", "buttons/tool2", {0, 0, 32, 32}},
-        {"Image13", "buttons/tool3", {0, 0, 32, 32}},
-        {"Image14", "buttons/tool4", {0, 0, 32, 32}},
-        {"Image15", "buttons/tool5", {0, 0, 32, 32}},
-        {"Image16", "buttons/tool6", {0, 0, 32, 32}},
-        {"Image17", "buttons/tool7", {0, 0, 32, 32}},
-        {"PictureOther", "pictures/hues", {2, 2, 45, 45}},  // inside its sunken frame
+        {"newButton", "buttons/cmd11", {0, 0, 48, 48}},
+        {"openButton", "buttons/cmd10", {0, 0, 48, 48}},
+        {"saveButton", "buttons/cmd09", {0, 0, 48, 48}},
+        {"undoButton", "buttons/cmd03", {0, 0, 48, 48}},
+        {"cutButton", "buttons/cmd04", {0, 0, 48, 48}},
+        {"copyButton", "buttons/cmd05", {0, 0, 48, 48}},
+        {"pasteButton", "buttons/cmd06", {0, 0, 48, 48}},
+        {"rotateButton", "buttons/cmd12", {0, 0, 48, 48}},
+        {"mirrorLeftRightButton", "buttons/cmd13", {0, 0, 48, 48}},
+        {"mirrorTopBottomButton", "buttons/cmd14", {0, 0, 48, 48}},
+        {"homePageButton", "buttons/cmd02", {0, 0, 48, 48}},
+        {"helpButton", "buttons/cmd01", {0, 0, 48, 48}},
+        {"penToolButton", "buttons/tool0", {0, 0, 32, 32}},
+        {"selectionToolButton", "buttons/tool1", {0, 0, 32, 32}},
+        {"lineToolButton", "buttons/tool2", {0, 0, 32, 32}},
+        {"floodFillToolButton", "buttons/tool3", {0, 0, 32, 32}},
+        {"rectangleToolButton", "buttons/tool4", {0, 0, 32, 32}},
+        {"filledRectangleToolButton", "buttons/tool5", {0, 0, 32, 32}},
+        {"ellipseToolButton", "buttons/tool6", {0, 0, 32, 32}},
+        {"filledEllipseToolButton", "buttons/tool7", {0, 0, 32, 32}},
+        {"otherColourChooser", "pictures/hues", {2, 2, 45, 45}},  // inside its sunken frame
     };
     for (const Shown& s : shown) {
       QWidget* c = w.control(QString::fromLatin1(s.control));

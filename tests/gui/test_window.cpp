@@ -59,7 +59,7 @@ class WindowTest : public QObject {
   void startUpState() {
     QCOMPARE(w_->windowTitle(), QStringLiteral("無題 - Tesmo[purlo softZelvo]"));
     QCOMPARE(w_->document().DocTitle, QStringLiteral("無題"));
-    auto* banner = static_cast<QLabel*>(C("LabelVVer0"));
+    auto* banner = static_cast<QLabel*>(C("versionBanner"));
     QCOMPARE(banner->text(), QStringLiteral("Ver. 24.00     "));
     QCOMPARE(banner->geometry(), QRect(0, 0, 798, 64));
     QCOMPARE(w_->size(), QSize(798, 573));
@@ -68,20 +68,20 @@ class WindowTest : public QObject {
     QCOMPARE(w_->editor().primary, 0x00000000u);
     QCOMPARE(w_->editor().secondary, 0x00FFFFFFu);
     QCOMPARE(w_->editor().background, 0x00B16300u);
-    QCOMPARE(ColourOf("pCol"), 0x00000000u);
-    QCOMPARE(ColourOf("pCol2"), 0x00FFFFFFu);
-    QCOMPARE(ColourOf("LabelHaikei"), 0x00B16300u);
+    QCOMPARE(ColourOf("primarySwatch"), 0x00000000u);
+    QCOMPARE(ColourOf("secondarySwatch"), 0x00FFFFFFu);
+    QCOMPARE(ColourOf("backgroundSwatch"), 0x00B16300u);
     // The desktop folder, or the home folder on a machine without one.
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     const QString folder = QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
     QCOMPARE(w_->dialog().FileName, folder + QStringLiteral("/無題"));
     QCOMPARE(w_->editor().tool(), Tool::kPen);
-    QCOMPARE(C("ShapeImg")->geometry(), QRect(8, 72, 32, 32));
-    QCOMPARE(static_cast<QLabel*>(C("LabelPos0"))->text(), QStringLiteral("-"));
-    QCOMPARE(static_cast<QLabel*>(C("LabelPos1"))->text(), QStringLiteral("-"));
+    QCOMPARE(C("toolMarker")->geometry(), QRect(8, 72, 32, 32));
+    QCOMPARE(static_cast<QLabel*>(C("columnReadout"))->text(), QStringLiteral("-"));
+    QCOMPARE(static_cast<QLabel*>(C("rowReadout"))->text(), QStringLiteral("-"));
     QVERIFY(!w_->editor().undoSnapshot().has_value());
-    QVERIFY(C("LabelLnk")->isHidden());
-    QVERIFY(!w_->highlightVisible());
+    QVERIFY(C("linkModeNotice")->isHidden());
+    QVERIFY(!w_->hoverHighlightVisible());
   }
 
   void bannerVersionDigits_data() {
@@ -100,30 +100,47 @@ class WindowTest : public QObject {
   void layoutPlacesAndSizes_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");
-    QTest::newRow("Label3") << "Label3" << QRect(0, 64, 801, 89);
-    QTest::newRow("LabelLnk") << "LabelLnk" << QRect(0, 0, 703, 12);
-    QTest::newRow("CommandOption11") << "CommandOption11" << QRect(0, 16, 48, 48);
-    QTest::newRow("CommandOption5") << "CommandOption5" << QRect(240, 16, 48, 48);
-    QTest::newRow("CommandOption14") << "CommandOption14" << QRect(432, 16, 48, 48);
-    QTest::newRow("CommandOption2") << "CommandOption2" << QRect(696, 16, 48, 48);
-    QTest::newRow("CommandOption1") << "CommandOption1" << QRect(744, 16, 48, 48);
-    QTest::newRow("Image10") << "Image10" << QRect(8, 72, 32, 32);
-    QTest::newRow("Image13") << "Image13" << QRect(48, 112, 32, 32);
-    QTest::newRow("Image16") << "Image16" << QRect(128, 72, 32, 32);
-    QTest::newRow("Image17") << "Image17" << QRect(128, 112, 32, 32);
-    QTest::newRow("pCol") << "pCol" << QRect(248, 88, 49, 25);
-    QTest::newRow("pCol2") << "pCol2" << QRect(248, 112, 49, 25);
-    QTest::newRow("Label10") << "Label10" << QRect(312, 88, 25, 25);
-    QTest::newRow("Label17") << "Label17" << QRect(480, 88, 25, 25);
-    QTest::newRow("Label18") << "Label18" << QRect(312, 112, 25, 25);
-    QTest::newRow("Label115") << "Label115" << QRect(480, 112, 25, 25);
-    QTest::newRow("PictureOther") << "PictureOther" << QRect(504, 88, 49, 49);
-    QTest::newRow("LabelHaikei") << "LabelHaikei" << QRect(552, 88, 49, 49);
-    QTest::newRow("PictureHaikei") << "PictureHaikei" << QRect(608, 184, 81, 81);
-    QTest::newRow("Picture2") << "Picture2" << QRect(632, 208, 32, 32);
-    QTest::newRow("LabelSa") << "LabelSa" << QRect(214, 178, 386, 386);
-    QTest::newRow("Picture1") << "Picture1" << QRect(206, 170, 386, 386);
+    QTest::newRow("toolBand") << "toolBand" << QRect(0, 64, 801, 89);
+    QTest::newRow("linkModeNotice") << "linkModeNotice" << QRect(0, 0, 703, 12);
+    QTest::newRow("newButton") << "newButton" << QRect(0, 16, 48, 48);
+    QTest::newRow("copyButton") << "copyButton" << QRect(240, 16, 48, 48);
+    QTest::newRow("mirrorTopBottomButton") << "mirrorTopBottomButton" << QRect(432, 16, 48, 48);
+    QTest::newRow("homePageButton") << "homePageButton" << QRect(696, 16, 48, 48);
+    QTest::newRow("helpButton") << "helpButton" << QRect(744, 16, 48, 48);
+    QTest::newRow("penToolButton") << "penToolButton" << QRect(8, 72, 32, 32);
+    QTest::newRow("floodFillToolButton") << "floodFillToolButton" << QRect(48, 112, 32, 32);
+    QTest::newRow("ellipseToolButton") << "ellipseToolButton" << QRect(128, 72, 32, 32);
+    QTest::newRow("filledEllipseToolButton")
+        << "filledEllipseToolButton" << QRect(128, 112, 32, 32);
+    QTest::newRow("primarySwatch") << "primarySwatch" << QRect(248, 88, 49, 25);
+    QTest::newRow("secondarySwatch") << "secondarySwatch" << QRect(248, 112, 49, 25);
+    QTest::newRow("paletteCell0") << "paletteCell0" << QRect(312, 88, 25, 25);
+    QTest::newRow("paletteCell7") << "paletteCell7" << QRect(480, 88, 25, 25);
+    QTest::newRow("paletteCell8") << "paletteCell8" << QRect(312, 112, 25, 25);
+    QTest::newRow("paletteCell15") << "paletteCell15" << QRect(480, 112, 25, 25);
+    QTest::newRow("otherColourChooser") << "otherColourChooser" << QRect(504, 88, 49, 49);
+    QTest::newRow("backgroundSwatch") << "backgroundSwatch" << QRect(552, 88, 49, 49);
+    QTest::newRow("actualSizeBackground") << "actualSizeBackground" << QRect(608, 184, 81, 81);
+    QTest::newRow("actualSizeView") << "actualSizeView" << QRect(632, 208, 32, 32);
+    QTest::newRow("canvasShadow") << "canvasShadow" << QRect(214, 178, 386, 386);
+    QTest::newRow("canvas") << "canvas" << QRect(206, 170, 386, 386);
   }
+  // Every button shows a picture and can be seen: no dead control.
+  void everyButtonIsLive() {
+    // ImageButton has no meta-object of its own, so findChildren would
+    // return every widget: pick the buttons by their C++ type.
+    QList<ImageButton*> buttons;
+    for (QObject* child : w_->children()) {
+      if (auto* b = dynamic_cast<ImageButton*>(child)) buttons.append(b);
+    }
+    QCOMPARE(buttons.size(), qsizetype(std::size(kCommands) + std::size(kTools)));
+    for (ImageButton* b : buttons) {
+      QVERIFY2(b->isVisible() && b->hasPicture(), qPrintable(b->objectName()));
+    }
+    for (Command command : kCommands) QVERIFY(w_->control(CommandButtonName(command)));
+    for (Tool tool : kTools) QVERIFY(w_->control(ToolButtonName(tool)));
+  }
+
   void layoutPlacesAndSizes() {
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
@@ -135,25 +152,25 @@ class WindowTest : public QObject {
   void captionsAndToolTips_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::newRow("11") << "CommandOption11" << QStringLiteral("新規");
-    QTest::newRow("10") << "CommandOption10" << QStringLiteral("開く");
-    QTest::newRow("9") << "CommandOption9" << QStringLiteral("保存");
-    QTest::newRow("3") << "CommandOption3" << QStringLiteral("元に戻す");
-    QTest::newRow("4") << "CommandOption4" << QStringLiteral("切り取り");
-    QTest::newRow("5") << "CommandOption5" << QStringLiteral("コピー");
-    QTest::newRow("6") << "CommandOption6" << QStringLiteral("貼り付け");
-    QTest::newRow("12") << "CommandOption12" << QStringLiteral("回転");
-    QTest::newRow("13") << "CommandOption13" << QStringLiteral("左右反転");
-    QTest::newRow("14") << "CommandOption14" << QStringLiteral("上下反転");
-    QTest::newRow("2") << "CommandOption2"
-                       << QStringLiteral("purlo soft♪ホームページへアクセスします");
-    QTest::newRow("1") << "CommandOption1" << QStringLiteral("説明書");
-    QTest::newRow("P1") << "LabelP1" << QStringLiteral("選択色");
-    QTest::newRow("P2") << "LabelP2" << QStringLiteral("左：");
-    QTest::newRow("P3") << "LabelP3" << QStringLiteral("右：");
-    QTest::newRow("P5") << "LabelP5" << QStringLiteral("他の色");
-    QTest::newRow("P0") << "LabelP0" << QStringLiteral("背景色");
-    QTest::newRow("P4") << "LabelP4" << QStringLiteral("実サイズ");
+    QTest::newRow("newButton") << "newButton" << QStringLiteral("新規");
+    QTest::newRow("openButton") << "openButton" << QStringLiteral("開く");
+    QTest::newRow("saveButton") << "saveButton" << QStringLiteral("保存");
+    QTest::newRow("undoButton") << "undoButton" << QStringLiteral("元に戻す");
+    QTest::newRow("cutButton") << "cutButton" << QStringLiteral("切り取り");
+    QTest::newRow("copyButton") << "copyButton" << QStringLiteral("コピー");
+    QTest::newRow("pasteButton") << "pasteButton" << QStringLiteral("貼り付け");
+    QTest::newRow("rotateButton") << "rotateButton" << QStringLiteral("回転");
+    QTest::newRow("mirrorLeftRightButton") << "mirrorLeftRightButton" << QStringLiteral("左右反転");
+    QTest::newRow("mirrorTopBottomButton") << "mirrorTopBottomButton" << QStringLiteral("上下反転");
+    QTest::newRow("homePageButton")
+        << "homePageButton" << QStringLiteral("purlo soft♪ホームページへアクセスします");
+    QTest::newRow("helpButton") << "helpButton" << QStringLiteral("説明書");
+    QTest::newRow("chosenColoursCaption") << "chosenColoursCaption" << QStringLiteral("選択色");
+    QTest::newRow("leftButtonCaption") << "leftButtonCaption" << QStringLiteral("左：");
+    QTest::newRow("rightButtonCaption") << "rightButtonCaption" << QStringLiteral("右：");
+    QTest::newRow("otherColourCaption") << "otherColourCaption" << QStringLiteral("他の色");
+    QTest::newRow("backgroundCaption") << "backgroundCaption" << QStringLiteral("背景色");
+    QTest::newRow("actualSizeCaption") << "actualSizeCaption" << QStringLiteral("実サイズ");
   }
   void captionsAndToolTips() {
     QFETCH(QString, name);
@@ -170,7 +187,7 @@ class WindowTest : public QObject {
   void startUpPixels() {
     const QImage s = Shot(w_.get());
     QCOMPARE(Rgb(s, 600, 5), 0x404040u);              // banner
-    QCOMPARE(Rgb(s, 700, 100), 0x80FF80u);            // Label3 band
+    QCOMPARE(Rgb(s, 700, 100), 0x80FF80u);            // the band behind the tools
     QCOMPARE(Rgb(s, 100, 300), 0xC0FFC0u);            // bare window
     QCOMPARE(Rgb(s, 596, 560), 0x008080u);            // shadow right of and below the canvas
     QCOMPARE(Rgb(s, 207, 171), 0xFFFFFFu);            // canvas cell (0, 0)
@@ -202,14 +219,14 @@ class WindowTest : public QObject {
     QFETCH(int, button);
     QFETCH(uint, primary);
     QFETCH(uint, secondary);
-    QWidget* c = w_->control(QStringLiteral("Label1%1").arg(cell));
+    QWidget* c = w_->control(QStringLiteral("paletteCell%1").arg(cell));
     Press(c, QPointF(12, 12), Qt::MouseButton(button));
     Release(c, QPointF(12, 12), Qt::MouseButton(button));
     QCOMPARE(w_->editor().primary, primary);
     QCOMPARE(w_->editor().secondary, secondary);
     const QImage s = Shot(w_.get());
-    QCOMPARE(Rgb(s, 272, 100), ToArgb(primary) & 0xFFFFFFu);    // pCol's inside
-    QCOMPARE(Rgb(s, 272, 124), ToArgb(secondary) & 0xFFFFFFu);  // pCol2's inside
+    QCOMPARE(Rgb(s, 272, 100), ToArgb(primary) & 0xFFFFFFu);    // the primary swatch
+    QCOMPARE(Rgb(s, 272, 124), ToArgb(secondary) & 0xFFFFFFu);  // the secondary swatch
   }
 
   void otherColourChooser_data() {
@@ -234,22 +251,22 @@ class WindowTest : public QObject {
     QFETCH(uint, primary);
     QFETCH(uint, secondary);
     QFETCH(uint, stored);
-    Press(C("Label112"), QPointF(5, 5));
-    const Colour storedBefore = w_->pictureOtherColour();
+    Press(C("paletteCell12"), QPointF(5, 5));
+    const Colour storedBefore = w_->otherColour();
     QCOMPARE(storedBefore, 0x00FFFFFFu);
     if (confirm) {
       dlg_->colourAnswers.push_back(0x00123456u);
     } else {
       dlg_->colourAnswers.push_back(std::nullopt);
     }
-    Press(C("PictureOther"), QPointF(20, 20), Qt::MouseButton(button));
+    Press(C("otherColourChooser"), QPointF(20, 20), Qt::MouseButton(button));
     QCOMPARE(dlg_->dialogsShown, 1);
     QCOMPARE(dlg_->lastColourShown, 0x000000FFu);  // always the primary colour
     QCOMPARE(dlg_->lastFlagsShown, kFlagColorStartFromColor);
     QVERIFY(dlg_->CancelError);
     QCOMPARE(w_->editor().primary, primary);
     QCOMPARE(w_->editor().secondary, secondary);
-    QCOMPARE(w_->pictureOtherColour(), stored);
+    QCOMPARE(w_->otherColour(), stored);
     QCOMPARE(w_->editor().background, 0x00B16300u);
   }
 
@@ -277,25 +294,25 @@ class WindowTest : public QObject {
     const Image32 before = w_->editor().icon();
     dlg_->colourAnswers.push_back(confirm ? std::optional<std::uint32_t>(0x0000FF00u)
                                           : std::nullopt);
-    Press(C("LabelHaikei"), QPointF(20, 20), Qt::MouseButton(button));
+    Press(C("backgroundSwatch"), QPointF(20, 20), Qt::MouseButton(button));
     QCOMPARE(dlg_->lastColourShown, 0x00B16300u);
     QCOMPARE(dlg_->lastFlagsShown, kFlagColorStartFromColor);
     QCOMPARE(w_->editor().background, background);
     QCOMPARE(w_->editor().primary, primary);
     QCOMPARE(w_->editor().secondary, secondary);
-    QCOMPARE(w_->pictureOtherColour(), 0x00FFFFFFu);
+    QCOMPARE(w_->otherColour(), 0x00FFFFFFu);
     QVERIFY(w_->editor().icon() == before);
     const QImage s = Shot(w_.get());
-    QCOMPARE(Rgb(s, 620, 196), ToArgb(background) & 0xFFFFFFu);  // frame round Picture2
-    QCOMPARE(Rgb(s, 570, 110), ToArgb(background) & 0xFFFFFFu);  // LabelHaikei
+    QCOMPARE(Rgb(s, 620, 196), ToArgb(background) & 0xFFFFFFu);  // frame round the actual-size view
+    QCOMPARE(Rgb(s, 570, 110), ToArgb(background) & 0xFFFFFFu);  // the background swatch
     QCOMPARE(Rgb(s, 640, 216), 0xFFFFFFu);                       // the icon itself
   }
 
   void highlightFollowsButtons() {
     const QImage plain = Shot(w_.get());
-    Move(C("CommandOption5"), QPointF(10, 10), Qt::NoButton);
-    QVERIFY(w_->highlightVisible());
-    QCOMPARE(w_->highlightRect(), QRect(240, 16, 48, 48));
+    Move(C("copyButton"), QPointF(10, 10), Qt::NoButton);
+    QVERIFY(w_->hoverHighlightVisible());
+    QCOMPARE(w_->hoverHighlightRect(), QRect(240, 16, 48, 48));
     const QImage lit = Shot(w_.get());
     // Every pixel of the button is ANDed with the tint, nothing outside it changes.
     for (int y = 10; y < 70; ++y) {
@@ -312,38 +329,38 @@ class WindowTest : public QObject {
       }
     }
     // Over the banner it disappears and leaves the button as it was.
-    Move(C("LabelVVer0"), QPointF(600, 30), Qt::NoButton);
-    QVERIFY(!w_->highlightVisible());
+    Move(C("versionBanner"), QPointF(600, 30), Qt::NoButton);
+    QVERIFY(!w_->hoverHighlightVisible());
     const QImage after = Shot(w_.get());
     QCOMPARE(after.copy(230, 10, 70, 60), plain.copy(230, 10, 70, 60));
   }
 
   void highlightHidesAndStays() {
-    Move(C("Image13"), QPointF(3, 3), Qt::NoButton);
-    QCOMPARE(w_->highlightRect(), QRect(48, 112, 32, 32));
-    QVERIFY(w_->highlightVisible());
+    Move(C("floodFillToolButton"), QPointF(3, 3), Qt::NoButton);
+    QCOMPARE(w_->hoverHighlightRect(), QRect(48, 112, 32, 32));
+    QVERIFY(w_->hoverHighlightVisible());
     // Onto another control (a palette cell, the canvas): it stays.
-    Move(C("Label14"), QPointF(3, 3), Qt::NoButton);
-    QVERIFY(w_->highlightVisible());
-    Move(C("Picture1"), QPointF(30, 30), Qt::NoButton);
-    QVERIFY(w_->highlightVisible());
+    Move(C("paletteCell4"), QPointF(3, 3), Qt::NoButton);
+    QVERIFY(w_->hoverHighlightVisible());
+    Move(C("canvas"), QPointF(30, 30), Qt::NoButton);
+    QVERIFY(w_->hoverHighlightVisible());
     // The band behind the tools hides it.
-    Move(C("Label3"), QPointF(700, 40), Qt::NoButton);
-    QVERIFY(!w_->highlightVisible());
+    Move(C("toolBand"), QPointF(700, 40), Qt::NoButton);
+    QVERIFY(!w_->hoverHighlightVisible());
     // So does the bare window.
-    Move(C("Image10"), QPointF(3, 3), Qt::NoButton);
-    QVERIFY(w_->highlightVisible());
+    Move(C("penToolButton"), QPointF(3, 3), Qt::NoButton);
+    QVERIFY(w_->hoverHighlightVisible());
     Move(w_.get(), QPointF(100, 300), Qt::NoButton);
-    QVERIFY(!w_->highlightVisible());
+    QVERIFY(!w_->hoverHighlightVisible());
     // And every click on a button.
-    Move(C("Image16"), QPointF(3, 3), Qt::NoButton);
-    QVERIFY(w_->highlightVisible());
-    Click(C("Image16"));
-    QVERIFY(!w_->highlightVisible());
-    Move(C("CommandOption3"), QPointF(3, 3), Qt::NoButton);
-    QVERIFY(w_->highlightVisible());
-    Click(C("CommandOption3"));
-    QVERIFY(!w_->highlightVisible());
+    Move(C("ellipseToolButton"), QPointF(3, 3), Qt::NoButton);
+    QVERIFY(w_->hoverHighlightVisible());
+    Click(C("ellipseToolButton"));
+    QVERIFY(!w_->hoverHighlightVisible());
+    Move(C("undoButton"), QPointF(3, 3), Qt::NoButton);
+    QVERIFY(w_->hoverHighlightVisible());
+    Click(C("undoButton"));
+    QVERIFY(!w_->hoverHighlightVisible());
   }
 
   void toolButtonMovesMarker_data() {
@@ -352,10 +369,10 @@ class WindowTest : public QObject {
   }
   void toolButtonMovesMarker() {
     QFETCH(int, tool);
-    QWidget* b = w_->control(QStringLiteral("Image1%1").arg(tool));
+    QWidget* b = w_->control(ToolButtonName(kTools[tool]));
     Click(b);
     QCOMPARE(w_->editor().tool(), kTools[tool]);
-    QCOMPARE(C("ShapeImg")->geometry(), b->geometry());
+    QCOMPARE(C("toolMarker")->geometry(), b->geometry());
     // The marker's frame is 5 pixels wide in 0x00808000.
     const QImage s = Shot(w_.get());
     const QRect g = b->geometry();
@@ -365,9 +382,9 @@ class WindowTest : public QObject {
 
   void toolButtonDropsFloatingBlock() {
     clip_->content = Bitmap(2, 1, 0x000000FF);
-    QTest::keyClick(C("Picture1"), Qt::Key_V);
+    QTest::keyClick(C("canvas"), Qt::Key_V);
     QVERIFY(w_->editor().HasFloatingBlock());
-    Click(C("Image12"));
+    Click(C("lineToolButton"));
     QVERIFY(!w_->editor().HasFloatingBlock());
     QCOMPARE(w_->editor().icon().at(1, 1), 0x000000FFu);
     QCOMPARE(w_->editor().icon().at(2, 1), 0x000000FFu);
@@ -375,45 +392,45 @@ class WindowTest : public QObject {
   }
 
   void undoButtonAfterPenStroke() {
-    QWidget* canvas = C("Picture1");
+    QWidget* canvas = C("canvas");
     Press(canvas, CellCentre(4, 7));
     Release(canvas, CellCentre(4, 7));
     QCOMPARE(w_->editor().icon().at(4, 7), 0x00000000u);
-    Click(C("CommandOption3"));
+    Click(C("undoButton"));
     QCOMPARE(w_->editor().icon().at(4, 7), 0x00FFFFFFu);
     QCOMPARE(Rgb(Shot(canvas), 12 * 4 + 1 + 5, 12 * 7 + 1 + 5), 0xFFFFFFu);
-    QCOMPARE(Rgb(Shot(C("Picture2")), 4, 7), 0xFFFFFFu);
+    QCOMPARE(Rgb(Shot(C("actualSizeView")), 4, 7), 0xFFFFFFu);
   }
 
   void transformButtons_data() {
-    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("button");
     QTest::addColumn<QPoint>("to");  // where pixel (0, 0) goes
-    QTest::newRow("rotate") << 12 << QPoint(31, 0);
-    QTest::newRow("left-right") << 13 << QPoint(31, 0);
-    QTest::newRow("top-bottom") << 14 << QPoint(0, 31);
+    QTest::newRow("rotate") << "rotateButton" << QPoint(31, 0);
+    QTest::newRow("left-right") << "mirrorLeftRightButton" << QPoint(31, 0);
+    QTest::newRow("top-bottom") << "mirrorTopBottomButton" << QPoint(0, 31);
   }
   void transformButtons() {
-    QFETCH(int, index);
+    QFETCH(QString, button);
     QFETCH(QPoint, to);
-    QWidget* canvas = C("Picture1");
+    QWidget* canvas = C("canvas");
     Press(canvas, CellCentre(0, 0));
     Release(canvas, CellCentre(0, 0));
-    Click(w_->control(QStringLiteral("CommandOption%1").arg(index)));
+    Click(w_->control(button));
     QCOMPARE(w_->editor().icon().at(to.x(), to.y()), 0x00000000u);
     QCOMPARE(w_->editor().icon().at(0, 0), 0x00FFFFFFu);
-    QCOMPARE(Rgb(Shot(C("Picture2")), to.x(), to.y()), 0x000000u);
+    QCOMPARE(Rgb(Shot(C("actualSizeView")), to.x(), to.y()), 0x000000u);
   }
 
   void copyButtonPutsSelectedCells() {
-    Press(C("Label112"), QPointF(5, 5));  // red
-    QWidget* canvas = C("Picture1");
+    Press(C("paletteCell12"), QPointF(5, 5));  // red
+    QWidget* canvas = C("canvas");
     Press(canvas, CellCentre(3, 3));
     Release(canvas, CellCentre(3, 3));
-    Click(C("Image11"));  // selection tool
+    Click(C("selectionToolButton"));  // selection tool
     Press(canvas, CellCentre(2, 2));
     Move(canvas, CellCentre(4, 3), Qt::LeftButton);
     Release(canvas, CellCentre(4, 3));
-    Click(C("CommandOption5"));
+    Click(C("copyButton"));
     QCOMPARE(clip_->puts, 1);
     QVERIFY(clip_->content.has_value());
     QCOMPARE(clip_->content->width, 3);
@@ -424,8 +441,8 @@ class WindowTest : public QObject {
   }
 
   void helpAndHomePageGoToOpener() {
-    Click(C("CommandOption1"));
-    Click(C("CommandOption2"));
+    Click(C("helpButton"));
+    Click(C("homePageButton"));
     QCOMPARE(opener_->opened.size(), std::size_t{2});
     QVERIFY(opener_->opened[0].isLocalFile());
     QCOMPARE(opener_->opened[0].toLocalFile(),
@@ -438,8 +455,8 @@ class WindowTest : public QObject {
     // No opener on the desktop: a warning names the manual's file, or the
     // page's address, titled with the caption.
     opener_->result = false;
-    Click(C("CommandOption1"));
-    Click(C("CommandOption2"));
+    Click(C("helpButton"));
+    Click(C("homePageButton"));
     QCOMPARE(opener_->opened.size(), std::size_t{2});
     QCOMPARE(dlg_->messages.size(), std::size_t{2});
     const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/drumo.htm");
@@ -472,13 +489,13 @@ class WindowTest : public QObject {
     };
     // Through the Open dialog, and dropped on the canvas.
     dlg_->fileAnswers.push_back(pic);
-    Click(C("CommandOption10"));
+    Click(C("openButton"));
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(pic)});
     QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(C("Picture1"), &enter);
+    QApplication::sendEvent(C("canvas"), &enter);
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(C("Picture1"), &drop);
+    QApplication::sendEvent(C("canvas"), &drop);
     const QString expected = QStringLiteral("x\\y.png - Tesmo[purlo softZelvo]");
     QCOMPARE(captions, QStringList({expected, expected}));
     QCOMPARE(w_->windowTitle(), expected);
@@ -540,9 +557,9 @@ class WindowTest : public QObject {
   }
 
   void keysReachTheCoreWhateverHasFocus() {
-    QWidget* canvas = C("Picture1");
+    QWidget* canvas = C("canvas");
     // Ctrl+A selects all; sent to a control, the window sees it first.
-    QTest::keyClick(C("Label15"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(C("paletteCell5"), Qt::Key_A, Qt::ControlModifier);
     QVERIFY(w_->editor().HasSelection());
     QVERIFY(w_->editor().selection() == (CellRect{0, 0, 32, 32}));
     QCOMPARE(RubberBandRect(*w_->editor().selection()).left, -3);
@@ -563,13 +580,37 @@ class WindowTest : public QObject {
     QCOMPARE(w_->editor().undoSnapshot()->at(1, 1), 0x00000000u);
   }
 
+  // Only the window takes the focus, and a key sent to any control reaches
+  // it: no control keeps a key of the editor's for itself.
+  void everyControlPassesTheEditorsKeysOn() {
+    const QList<QWidget*> controls = w_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QVERIFY(controls.size() > 40);
+    for (QWidget* c : controls) {
+      QCOMPARE(c->focusPolicy(), Qt::NoFocus);
+      QTest::keyClick(c, Qt::Key_A, Qt::ControlModifier);
+      QVERIFY2(w_->editor().HasSelection(), qPrintable(c->objectName()));
+      QTest::keyClick(c, Qt::Key_Escape);
+      QVERIFY2(!w_->editor().HasSelection(), qPrintable(c->objectName()));
+    }
+  }
+
+  // Selecting by key frames cells of its own: the readout goes on showing
+  // the cell under the pointer.
+  void readoutKeepsThePointersCellWhenAKeySelects() {
+    Move(C("canvas"), CellCentre(7, 9), Qt::NoButton);
+    QTest::keyClick(w_.get(), Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(w_->editor().HasSelection());
+    QCOMPARE(static_cast<QLabel*>(C("columnReadout"))->text(), QStringLiteral("7"));
+    QCOMPARE(static_cast<QLabel*>(C("rowReadout"))->text(), QStringLiteral("9"));
+  }
+
   void keyPasteShowsBlockOnCanvas() {
     Bitmap pic(2, 2, 0x0000FF00);
     pic.set(1, 1, 0x00FF0000);
     clip_->content = pic;
     QTest::keyClick(w_.get(), Qt::Key_V);  // V without Ctrl pastes
     QVERIFY(w_->editor().HasFloatingBlock());
-    const QImage s = Shot(C("Picture1"));
+    const QImage s = Shot(C("canvas"));
     // Outer corner at canvas (9, 9): border, two white pixels, then the squares.
     QCOMPARE(Rgb(s, 9 + 1, 9 + 1), 0x000000u);
     QCOMPARE(Rgb(s, 10 + 1, 11 + 1), 0xFFFFFFu);
@@ -610,7 +651,7 @@ class WindowTest : public QObject {
     QTest::keyClick(w_.get(), Qt::Key_V);
     QVERIFY(w_->editor().HasFloatingBlock());
     // A press on a label is not the background.
-    Press(C("LabelP1"), QPointF(2, 2));
+    Press(C("chosenColoursCaption"), QPointF(2, 2));
     QVERIFY(w_->editor().HasFloatingBlock());
     Press(w_.get(), QPointF(100, 300));
     QVERIFY(!w_->editor().HasFloatingBlock());
@@ -627,17 +668,17 @@ class WindowTest : public QObject {
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(pic)});
     QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(C("Picture1"), &enter);
+    QApplication::sendEvent(C("canvas"), &enter);
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(C("Picture1"), &drop);
+    QApplication::sendEvent(C("canvas"), &drop);
     QCOMPARE(w_->editor().icon().at(5, 5), 0x000000FFu);
     QVERIFY(w_->windowTitle().startsWith(QStringLiteral("red")));
-    QCOMPARE(Rgb(Shot(C("Picture2")), 5, 5), 0xFF0000u);
+    QCOMPARE(Rgb(Shot(C("actualSizeView")), 5, 5), 0xFF0000u);
     // Save through the toolbar: the scripted dialog names the file.
     const QString ico = dir.filePath(QStringLiteral("out.ico"));
     dlg_->fileAnswers.push_back(ico);
-    Click(C("CommandOption9"));
+    Click(C("saveButton"));
     QCOMPARE(QFileInfo(ico).size(), qint64(4286));
     QCOMPARE(w_->windowTitle(), QStringLiteral("out.ico - Tesmo[purlo softZelvo]"));
     // A picture named on the command line opens at start-up, from the event
@@ -654,12 +695,12 @@ class WindowTest : public QObject {
     }
     Open(QStringLiteral("\"") + pic + QStringLiteral("\""));
     QCOMPARE(w_->editor().icon().at(0, 0), 0x000000FFu);
-    QCOMPARE(Rgb(Shot(C("Picture1")), 6, 6), 0xFF0000u);
+    QCOMPARE(Rgb(Shot(C("canvas")), 6, 6), 0xFF0000u);
   }
 
   void linkModeNotice() {
     Open(QStringLiteral("rapo"));
-    auto* lnk = static_cast<QLabel*>(C("LabelLnk"));
+    auto* lnk = static_cast<QLabel*>(C("linkModeNotice"));
     QVERIFY(!lnk->isHidden());
     QCOMPARE(lnk->text(), QStringLiteral("[ Kelvaneに置くアイコン画像を作成 ]"));
     QVERIFY(lnk->font().bold());
@@ -672,7 +713,7 @@ class WindowTest : public QObject {
     QVERIFY(!w_->dataDir().isEmpty());
     // Case matters: "Rapo" is no link mode.
     Open(QStringLiteral("Rapo"));
-    QVERIFY(C("LabelLnk")->isHidden());
+    QVERIFY(C("linkModeNotice")->isHidden());
   }
 };
 
