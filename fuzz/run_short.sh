@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # A short, bounded fuzz run of every target, for CI: builds the clang fuzz
-# build, replays the regression inputs (fuzz/regressions/TARGET/*), then
-# fuzzes each target for FUZZ_SECONDS (default 20) from a seed corpus made of
-# the tests' pictures. Exits non-zero on any crash, leak or timeout; the
-# input that caused it is left in $FUZZ_OUT (default BUILD_DIR/fuzz-out).
-# The time-out per input is generous (60 s): a picture at the size limits
-# legitimately takes seconds under the sanitizers, and hangs are caught by
-# the limits' own tests.
+# build, replays the regression inputs (fuzz/regressions/TARGET/*) and the
+# whole seed corpus (the tests' bad pictures, hostile ones included, and the
+# benchmark's pictures drawn small), then fuzzes each target for
+# FUZZ_SECONDS (default 20) from those seeds. Exits non-zero on any crash,
+# leak, time-out or memory overrun; the input that caused it is left in
+# $FUZZ_OUT (default BUILD_DIR/fuzz-out).
+#
+# Limits per input: a picture may cost at most 1 s plus 0.1 s per MB and
+# 64 MiB plus 100 times its size; under the sanitizers and the fuzzer's
+# instrumentation, with every input decoded several ways, that is held to
+# 20 s, no single allocation over 128 MiB and 768 MiB resident in all. A
+# small file that multiplies its own work or makes a decoder allocate what
+# its header claims breaks one of them.
 # Usage: fuzz/run_short.sh [BUILD_DIR]   (default: build-fuzz beside fuzz/)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -14,7 +20,8 @@ root="$(cd "$here/.." && pwd)"
 build="${1:-$root/build-fuzz}"
 seconds="${FUZZ_SECONDS:-20}"
 out="${FUZZ_OUT:-$build/fuzz-out}"
-targets=(fuzz_import fuzz_encode)
+targets=(fuzz_import fuzz_file fuzz_encode)
+limits=(-timeout=20 -malloc_limit_mb=128 -rss_limit_mb=768)
 
 bash "$root/scripts/setup.sh"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -25,7 +32,8 @@ cmake --build "$build" --target "${targets[@]}" -j "$(nproc)"
 
 # Seeds: the import tests' corpus and the benchmark's pictures, drawn small.
 seeds="$build/fuzz-seeds"
-if [ ! -d "$seeds/import" ]; then
+if [ ! -d "$seeds/import" ] || [ "$root/tests/make_bad_pictures.py" -nt "$seeds/import" ]; then
+  rm -rf "$seeds"
   mkdir -p "$seeds/import" "$seeds/encode"
   /usr/bin/python3 "$root/tests/make_bad_pictures.py" "$seeds/import"
   /usr/bin/python3 "$root/bench/peers/make_pictures.py" "$seeds/import" --small
@@ -42,9 +50,12 @@ open(os.path.join(d, "stripes"), "wb").write(bg + b"".join(
     (bg if (i // 8) % 2 else bytes([i % 256, 255 - i % 256, 7, 0])) for i in range(1024)))
 open(os.path.join(d, "short"), "wb").write(b"\x01\x02")
 PY
+  ln -s import "$seeds/file"  # the same pictures, from a file
 fi
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
+# A small quarantine: freed memory held back for use-after-free checks would
+# otherwise count against the resident limit.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:quarantine_size_mb=32"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 mkdir -p "$out"
 status=0
@@ -53,16 +64,27 @@ for t in "${targets[@]}"; do
   reg="$here/regressions/$t"
   if [ -d "$reg" ] && [ -n "$(ls -A "$reg")" ]; then
     echo "== $t: replaying $(ls "$reg" | wc -l) regression inputs" >&2
-    "$build/fuzz/$t" -runs=1 "$reg"/* >"$out/$t-regressions.log" 2>&1 ||
+    "$build/fuzz/$t" "${limits[@]}" -runs=1 "$reg"/* >"$out/$t-regressions.log" 2>&1 ||
       { status=1; echo "$t: a regression input fails again (see $out/$t-regressions.log)" >&2; }
+  fi
+  if [ "$t" != fuzz_encode ]; then
+    # Every seed once, under the limits: the hostile pictures must pass them.
+    mapfile -t files < <(find -L "$seed_dir" -type f | sort)
+    echo "== $t: replaying ${#files[@]} seed pictures under the limits" >&2
+    "$build/fuzz/$t" "${limits[@]}" -runs=1 "${files[@]}" >"$out/$t-seeds.log" 2>&1 ||
+      { status=1; echo "$t: a seed picture breaks a limit (see $out/$t-seeds.log)" >&2;
+        grep -E "Running|ERROR|timeout|out-of-memory|malloc" "$out/$t-seeds.log" | tail -5 >&2; }
   fi
   corpus="$out/$t-corpus"
   mkdir -p "$corpus"
   echo "== $t: fuzzing for ${seconds}s" >&2
   # Inputs up to 64 KiB: larger seeds are cut, which still reaches every
-  # decoder and runs many times faster than whole pictures.
-  if ! "$build/fuzz/$t" "$corpus" "$seed_dir" -max_total_time="$seconds" -timeout=60 \
-      -rss_limit_mb=2560 -max_len=65536 -print_final_stats=1 -artifact_prefix="$out/$t-" \
+  # decoder and runs many times faster than whole pictures. Reading from a
+  # file needs more than one 64 KiB piece to reach the pieces' edges.
+  max_len=65536
+  [ "$t" = fuzz_file ] && max_len=200000
+  if ! "$build/fuzz/$t" "$corpus" "$seed_dir" -max_total_time="$seconds" "${limits[@]}" \
+      -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$out/$t-" \
       >"$out/$t.log" 2>&1; then
     status=1
     echo "$t: FAILED; input saved as $(ls "$out"/"$t"-crash-* "$out"/"$t"-leak-* "$out"/"$t"-timeout-* "$out"/"$t"-oom-* 2>/dev/null | tr '\n' ' ')" >&2

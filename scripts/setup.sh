@@ -8,7 +8,7 @@ PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
-  libpng-dev libjpeg62-turbo-dev
+  libpng-dev libjpeg62-turbo-dev libgif-dev
   # Qt's own texts in the user's language (dialog buttons, file dialogs)
   qt6-translations-l10n
   # run time: platform plugins and a font with Japanese glyphs

@@ -37,8 +37,9 @@ void WriteBytes(const QString& path, const std::vector<std::uint8_t>& bytes) {
 
 // Runs the corpus generator that sits beside this folder of tests.
 bool MakeCorpus(const QString& folder) {
-  std::string here = __FILE__;
-  std::string script = here.substr(0, here.rfind("/unit/")) + "/make_bad_pictures.py";
+  // In the folder of the tests' data folder (an absolute path; __FILE__ need not be).
+  const std::string data = TESMO_TEST_DATA_DIR;
+  const std::string script = data.substr(0, data.rfind('/')) + "/make_bad_pictures.py";
   std::string cmd = "/usr/bin/python3 '" + script + "' '" + folder.toStdString() + "'";
   return std::system(cmd.c_str()) == 0;
 }
@@ -293,6 +294,25 @@ TEST_F(ImportFiles, BadFileCorpus) {
       {"bogus_depth.bmp", false, Expect::kUnreadable},
       {"huge.bmp", false, Expect::kUnreadable},
       {"trunc_rows.bmp", false, Expect::kImported},
+      // Work multiplied by the file's own structure.
+      {"ico_200_entries_one_failing_png.ico", false, Expect::kImported},
+      {"jpeg_3000_scans.jpg", false, Expect::kUnreadable},
+      {"jpeg_63_band_scans.jpg", false, Expect::kUnreadable},
+      {"jpeg_two_band_scans.jpg", false, Expect::kImported},
+      // Small files claiming large pictures.
+      {"bmp_claims_6324.bmp", false, Expect::kUnreadable},
+      {"jpeg_progressive_claims.jpg", false, Expect::kUnreadable},
+      {"bmp_rle_claims.bmp", false, Expect::kImported},
+      {"ico_interlaced_png_claims.ico", false, Expect::kImported},
+      // Text chunks.
+      {"png_text_chunks.png", false, Expect::kImported},
+      // Pixels missing.
+      {"bmp_offset_past_end.bmp", false, Expect::kUnreadable},
+      {"gif_cut_in_frame.gif", false, Expect::kImported},
+      {"gif_lzw_code_size_12.gif", false, Expect::kUnreadable},
+      {"png_cut_20.png", false, Expect::kImported},
+      {"png_short_cut.png", false, Expect::kImported},
+      {"png_interlaced_cut.png", false, Expect::kImported},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.name << (c.throughDialog ? " (dialog)" : " (drop)"));
