@@ -189,6 +189,17 @@ def hostile(folder):
     write(folder, "ico_interlaced_png_claims.ico",
           struct.pack("<HHH", 0, 1, 1) + ico_entry(0, 0, 32, len(interlaced), 22) + interlaced)
 
+    # PNG image data that would take longer to inflate than the time budget
+    # allows (10954 x 10954 at 8 bytes a pixel: 960 MB), and the same size at
+    # 3 bytes a pixel (360 MB), which is decoded; each with one row of data.
+    big = 10954
+    for name, colour_type, depth, pixel in (("png_data_over_budget.png", 6, 16, 8),
+                                            ("png_data_within_budget.png", 2, 8, 3)):
+        ihdr = struct.pack(">IIBBBBB", big, big, depth, colour_type, 0, 0, 0)
+        row = b"\x00" + b"\x40" * (big * pixel)
+        write(folder, name, SIG + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(row, 9)) +
+              chunk(b"IEND", b""))
+
     # ---- PNG text chunks ----
     text = chunk(b"zTXt", b"Comment\x00\x00" + zlib.compress(b"\x00" * 800000, 9))
     small_png = png(8, 8, noisy_rows(8, 8))
@@ -416,6 +427,26 @@ def variants(folder):
         [[BACKGROUND] * 9,
          [c[6], c[7], c[6], c[7]] + [BACKGROUND] * 5,
          [c[1], c[2], c[1], c[2], c[1], c[3], c[4], c[5], BACKGROUND]])
+
+    # 16-bit PNG: every grey value once (scaled to 8 bits, rounded, as libpng
+    # scales: high byte plus a correction from the low one), and RGBA drawn
+    # over the background colour.
+    def scale16(v):
+        hi, lo = v >> 8, v & 0xFF
+        return hi + (((lo - hi + 128) * 65535) >> 24)
+
+    def png16(width, height, colour_type, samples):
+        raw = b"".join(b"\x00" + b"".join(struct.pack(">H", v) for v in row) for row in samples)
+        ihdr = struct.pack(">IIBBBBB", width, height, 16, colour_type, 0, 0, 0)
+        return SIG + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+
+    grey = [[y * 256 + x for x in range(256)] for y in range(256)]
+    put("png_16_grey.png", png16(256, 256, 0, grey), 256, 256,
+        [[(scale16(v),) * 3 for v in row] for row in grey])
+    rgba = [[rnd.randrange(65536) for _ in range(4 * 40)] for _ in range(30)]
+    put("png_16_rgba.png", png16(40, 30, 6, rgba), 40, 30,
+        [[over_background(*(scale16(v) for v in row[4 * x:4 * x + 4])) for x in range(40)]
+         for row in rgba])
 
     # GIF: a frame smaller than the screen over the background colour, with
     # and without a transparent colour; a local colour table; interlaced rows.

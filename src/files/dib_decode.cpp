@@ -441,11 +441,16 @@ Outcome DrawIconDib(const IconDib& dib, RowSink& sink) {
   end = std::clamp(end, first, w);
   std::vector<std::uint8_t> padded(l.colourStride);
   std::vector<Colour> out(static_cast<std::size_t>(w), kImportBackground);
+  const std::vector<Colour> missing(static_cast<std::size_t>(w), kImportBackground);
   for (int row = 0; row < h; ++row) {
     const int y = h - 1 - row;  // stored bottom-up
     if (!sink.WantsRow(y)) continue;
     const std::size_t line = l.colourAt + l.colourStride * static_cast<std::size_t>(row);
     const std::size_t present = line < d.size() ? std::min(l.colourStride, d.size() - line) : 0;
+    if (present == 0) {  // past the data's end: the whole row is the background colour
+      sink.Row(y, missing.data());
+      continue;
+    }
     const std::uint8_t* stored = d.data() + std::min(line, d.size());
     if (present < l.colourStride) {
       std::fill(padded.begin(), padded.end(), 0);

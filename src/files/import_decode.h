@@ -47,6 +47,14 @@ inline constexpr std::int64_t kMaxDecoderMemory = 512LL << 20;  // libjpeg's wor
 constexpr std::int64_t DecodeMemoryBudget(std::int64_t fileBytes) {
   return (64LL << 20) + 100 * fileBytes;
 }
+// What a PNG's image data (as stored, before any expansion) may come to in
+// a file of `fileBytes` bytes: inflating and unfiltering it costs about
+// 2 ns a byte, so more could not be decoded within the time budget (1 s
+// plus 0.1 s per MB of file). Only a file that compresses its picture more
+// than some fifty times over, at hundreds of megabytes of pixels, meets it.
+constexpr std::int64_t PngDataBudget(std::int64_t fileBytes) {
+  return (512LL << 20) + 50 * fileBytes;
+}
 // A JPEG is decoded shrunk by 2, 4 or 8 for halftone stretching while every icon
 // pixel still covers at least this many shrunk pixels across.
 inline constexpr int kMinShrunkPixelsPerCell = 8;

@@ -19,6 +19,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <cstring>
 #include <exception>
@@ -40,10 +41,13 @@ struct PngJob {
     if (png) png_destroy_read_struct(&png, &info, nullptr);
   }
   RowSink* sink = nullptr;
+  std::int64_t fileBytes = 0;  // the size of the data the PNG comes in
   png_structp png = nullptr;
   png_infop info = nullptr;
   int width = 0, height = 0;
   int first = 0, end = 0;  // the columns the sink reads
+  bool alpha = false;      // rows are RGBA, else RGB
+  bool sixteen = false;    // 16 bits a channel, high byte first
   bool begun = false;
   bool interlaced = false;
   bool tooLarge = false;
@@ -73,8 +77,68 @@ bool AllPassesDone(const PngJob& job) {
   return true;
 }
 
-// The header has been read, up to the image data: set up the conversion to
-// 8-bit RGBA and the sink. Returns false to stop the decode.
+// A 16-bit channel (high byte first) scaled to 8 bits, rounded: V / 257,
+// exactly as libpng's own scaling gives it.
+inline std::uint32_t Scale16(const std::uint8_t* p) {
+  return ((static_cast<std::uint32_t>(p[0]) << 8 | p[1]) * 255 + 32895) >> 16;
+}
+
+// One loop per form of row, without branches, so that the compiler can
+// vectorise each (-O2 alone leaves them scalar).
+#if defined(__GNUC__) && !defined(__clang__)
+#define TESMO_VECTORISE __attribute__((optimize("tree-vectorize")))
+#else
+#define TESMO_VECTORISE
+#endif
+
+void Rgb8Row(const std::uint8_t* row, Colour* out, int first, int end) {
+  int x = first;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four bytes at a time, the fourth (the next pixel's red) masked off; the
+    // last pixel is read byte by byte, so nothing past the row is read.
+    for (; x + 1 < end; ++x) {
+      std::uint32_t v;
+      std::memcpy(&v, row + 3 * static_cast<std::size_t>(x), 4);
+      out[x] = v & 0x00FFFFFFu;
+    }
+  }
+  for (; x < end; ++x) {
+    const std::uint8_t* p = row + 3 * static_cast<std::size_t>(x);
+    out[x] =
+        p[0] | (static_cast<std::uint32_t>(p[1]) << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
+  }
+}
+
+TESMO_VECTORISE void Rgb16Row(const std::uint8_t* row, Colour* out, int first, int end) {
+  for (int x = first; x < end; ++x) {
+    const std::uint8_t* p = row + 6 * static_cast<std::size_t>(x);
+    out[x] = Scale16(p) | (Scale16(p + 2) << 8) | (Scale16(p + 4) << 16);
+  }
+}
+
+TESMO_VECTORISE void Rgba16Row(const std::uint8_t* row, Colour* out, int first, int end) {
+  constexpr std::uint32_t kR = RedOf(kImportBackground), kG = GreenOf(kImportBackground),
+                          kB = BlueOf(kImportBackground);
+  for (int x = first; x < end; ++x) {
+    const std::uint8_t* p = row + 8 * static_cast<std::size_t>(x);
+    const std::uint32_t a = Scale16(p + 6), na = 255 - a;
+    out[x] = Div255(Scale16(p) * a + kR * na + 127) |
+             (Div255(Scale16(p + 2) * a + kG * na + 127) << 8) |
+             (Div255(Scale16(p + 4) * a + kB * na + 127) << 16);
+  }
+}
+
+// Pixels [first, end) of a decoded row into out[first, end): drawn over the
+// background colour by their alpha, if they have one.
+void ConvertPixels(const PngJob& job, const std::uint8_t* row, Colour* out, int first, int end) {
+  if (job.sixteen)
+    (job.alpha ? Rgba16Row : Rgb16Row)(row, out, first, end);
+  else
+    (job.alpha ? BlendRow : Rgb8Row)(row, out, first, end);
+}
+
+// The header has been read, up to the image data: set up the rows' form and
+// the sink. Returns false to stop the decode.
 bool Setup(PngJob& job) {
   png_uint_32 w = 0, h = 0;
   int depth = 0, type = 0, interlace = 0;
@@ -87,17 +151,29 @@ bool Setup(PngJob& job) {
   job.width = static_cast<int>(w);
   job.height = static_cast<int>(h);
   job.interlaced = interlace != PNG_INTERLACE_NONE;
+  // The image data as stored, before any expansion: what must be inflated
+  // and unfiltered, whatever the file's size.
+  const std::int64_t data =
+      static_cast<std::int64_t>(png_get_rowbytes(job.png, job.info)) * static_cast<std::int64_t>(h);
+  if (data > PngDataBudget(job.fileBytes)) {
+    job.tooLarge = true;
+    return false;
+  }
   // Everything before the image data has been checked; skip the image
   // data's CRCs from here on.
   png_set_crc_action(job.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
-  png_set_expand(job.png);  // palette, low-bit grey and tRNS to RGB(A)
-  if (depth == 16) png_set_scale_16(job.png);
+  // Rows as RGB or RGBA of 8 or 16 bits: palette, low-bit grey and tRNS
+  // expanded, grey made RGB. The 16-to-8-bit scaling and the alpha blend are
+  // done here, in one pass (ConvertPixels), not by libpng.
+  job.alpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(job.png, job.info, PNG_INFO_tRNS);
+  job.sixteen = depth == 16;
+  png_set_expand(job.png);
   if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA)
     png_set_gray_to_rgb(job.png);
-  png_set_filler(job.png, 0xFF, PNG_FILLER_AFTER);
   // No interlace handling: each pass row comes as it is, its own width.
   png_read_update_info(job.png, job.info);
-  if (png_get_rowbytes(job.png, job.info) != 4 * static_cast<std::size_t>(w)) return false;
+  const std::size_t pixelBytes = (job.alpha ? 4u : 3u) * (job.sixteen ? 2u : 1u);
+  if (png_get_rowbytes(job.png, job.info) != pixelBytes * static_cast<std::size_t>(w)) return false;
   if (!job.sink->Begin(job.width, job.height)) {
     job.tooLarge = true;
     return false;
@@ -121,20 +197,13 @@ void InfoCallback(png_structp png, png_infop) {
   if (!ok) png_error(png, "refused");  // nothing with a destructor is alive here
 }
 
-// An interlaced pass row: pixel i of `rgba` is pixel firstX + i·step of row y.
-void DeliverPassRow(PngJob& job, int pass, int y, const std::uint8_t* rgba) {
+// An interlaced pass row: pixel i of `row` is pixel firstX + i·step of row y.
+void DeliverPassRow(PngJob& job, int pass, int y, const std::uint8_t* row) {
   const int firstX = PNG_PASS_START_COL(pass), step = PNG_PASS_COL_OFFSET(pass);
   const int count = PassWidth(job, pass);
-  constexpr std::uint32_t kR = RedOf(kImportBackground), kG = GreenOf(kImportBackground),
-                          kB = BlueOf(kImportBackground);
   for (int i = 0; i < count; ++i) {
     const int x = firstX + i * step;
-    if (x < job.first || x >= job.end) continue;
-    const std::uint8_t* p = rgba + 4 * static_cast<std::size_t>(i);
-    const std::uint32_t a = p[3], na = 255 - a;
-    job.out[static_cast<std::size_t>(x)] = Div255(p[0] * a + kR * na + 127) |
-                                           (Div255(p[1] * a + kG * na + 127) << 8) |
-                                           (Div255(p[2] * a + kB * na + 127) << 16);
+    if (x >= job.first && x < job.end) ConvertPixels(job, row, job.out.data() + x - i, i, i + 1);
   }
   job.sink->PartialRow(y, job.out.data(), firstX, step);
   for (int x = firstX; x < job.width; x += step) job.out[static_cast<std::size_t>(x)] = 0;
@@ -148,7 +217,7 @@ void RowCallback(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass
     if (!job->interlaced) {
       job->rowsDone = n + 1;
       if (job->sink->WantsRow(n)) {
-        BlendRow(row, job->out.data(), job->first, job->end);
+        ConvertPixels(*job, row, job->out.data(), job->first, job->end);
         job->sink->Row(n, job->out.data());
       }
       job->complete = job->rowsDone >= job->height;
@@ -195,10 +264,7 @@ bool AnyRowArrived(const PngJob& job) {
 }  // namespace
 
 // -O2 leaves this loop scalar; it is a fifth of a large PNG's decode.
-#if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("tree-vectorize")))
-#endif
-void BlendRow(const std::uint8_t* rgba, Colour* out, int first, int end) {
+TESMO_VECTORISE void BlendRow(const std::uint8_t* rgba, Colour* out, int first, int end) {
   constexpr std::uint32_t kR = RedOf(kImportBackground), kG = GreenOf(kImportBackground),
                           kB = BlueOf(kImportBackground);
   for (int x = first; x < end; ++x) {
@@ -214,6 +280,7 @@ void BlendRow(const std::uint8_t* rgba, Colour* out, int first, int end) {
 Outcome DecodePng(ByteSource& bytes, RowSink& sink) {
   auto job = std::make_unique<PngJob>();
   job->sink = &sink;
+  job->fileBytes = bytes.size();
   job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Error, Warning);
   if (!job->png) return Outcome::kFailed;
   job->info = png_create_info_struct(job->png);

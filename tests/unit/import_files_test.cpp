@@ -304,6 +304,8 @@ TEST_F(ImportFiles, BadFileCorpus) {
       {"jpeg_progressive_claims.jpg", false, Expect::kUnreadable},
       {"bmp_rle_claims.bmp", false, Expect::kImported},
       {"ico_interlaced_png_claims.ico", false, Expect::kImported},
+      {"png_data_over_budget.png", false, Expect::kUnreadable},
+      {"png_data_within_budget.png", false, Expect::kImported},
       // Text chunks.
       {"png_text_chunks.png", false, Expect::kImported},
       // Pixels missing.

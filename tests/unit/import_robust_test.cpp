@@ -66,7 +66,7 @@ std::vector<std::string> VariantNames(const std::string& folder) {
   if (DIR* d = ::opendir(folder.c_str())) {
     while (dirent* e = ::readdir(d)) {
       std::string n = e->d_name;
-      if (n.size() > 4 && (n.ends_with(".bmp") || n.ends_with(".gif"))) names.push_back(n);
+      if (n.ends_with(".bmp") || n.ends_with(".gif") || n.ends_with(".png")) names.push_back(n);
     }
     ::closedir(d);
   }
@@ -75,23 +75,24 @@ std::vector<std::string> VariantNames(const std::string& folder) {
 
 using ImportVariants = Corpus;
 
-TEST_F(ImportVariants, EveryKindOfBmpAndGifGivesItsExpectedPixels) {
+TEST_F(ImportVariants, EveryKindOfBmpGifAnd16BitPngGivesItsExpectedPixels) {
   const std::vector<std::string> names = VariantNames(Path("variants"));
-  ASSERT_GE(names.size(), 25u);
+  ASSERT_GE(names.size(), 27u);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const std::string path = Path("variants/" + name);
+    const bool png = name.ends_with(".png");
     const Bitmap want = ReadExpectation(path.substr(0, path.size() - 4) + ".expect");
     // From the file, and from memory as a pasted picture comes.
-    DecodeResult fromFile = DecodePictureFile(path, false);
+    DecodeResult fromFile = DecodePictureFile(path, png);
     ASSERT_EQ(fromFile.error, PictureError::kNone);
     EXPECT_EQ(fromFile.bitmap, want);
     const std::vector<std::uint8_t> bytes = Slurp(path);
-    DecodeResult fromMemory = DecodePicture(bytes, false);
+    DecodeResult fromMemory = DecodePicture(bytes, png);
     ASSERT_EQ(fromMemory.error, PictureError::kNone);
     EXPECT_EQ(fromMemory.bitmap, want);
     // Streamed into the fitting (rows in the file's order): the same icons.
-    StageResult staged = StagePictureFile(path, false);
+    StageResult staged = StagePictureFile(path, png);
     ASSERT_EQ(staged.error, PictureError::kNone);
     EXPECT_EQ(*staged.picture->Fit(true), FitPicture(want, true));
     EXPECT_EQ(*staged.picture->Fit(false), FitPicture(want, false));
@@ -246,16 +247,19 @@ TEST_F(ImportBudgets, SmallFilesClaimingLargePicturesAreRefusedOrStreamed) {
   };
   // Each file is a few hundred bytes to 2 KB and claims some 40 megapixels.
   const Case cases[] = {
-      {"bmp_claims_6324.bmp", false},          // no pixel data at all
-      {"jpeg_progressive_claims.jpg", false},  // its coefficients would take 120 MB
-      {"bmp_rle_claims.bmp", true},            // run-length rows: streamed
-      {"ico_interlaced_png_claims.ico", true}  // an interlaced PNG: streamed pass by pass
+      {"bmp_claims_6324.bmp", false},           // no pixel data at all
+      {"jpeg_progressive_claims.jpg", false},   // its coefficients would take 120 MB
+      {"bmp_rle_claims.bmp", true},             // run-length rows: streamed
+      {"ico_interlaced_png_claims.ico", true},  // an interlaced PNG: streamed pass by pass
+      {"png_data_over_budget.png", false},      // 960 MB of image data to inflate
+      {"png_data_within_budget.png", true},     // 360 MB: streamed
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<std::uint8_t> bytes = Slurp(Path(c.name));
     ASSERT_LE(bytes.size(), 2048u);
-    StageResult staged = StagePictureFile(Path(c.name), false);
+    const bool png = std::string(c.name).ends_with(".png");
+    StageResult staged = StagePictureFile(Path(c.name), png);
     EXPECT_EQ(staged.error == PictureError::kNone, c.staged);
     if (c.staged) {
       EXPECT_GT(static_cast<std::int64_t>(staged.picture->width()) * staged.picture->height(),
@@ -263,7 +267,7 @@ TEST_F(ImportBudgets, SmallFilesClaimingLargePicturesAreRefusedOrStreamed) {
     }
     // The whole picture at its own size would take far more than the budget
     // of so small a file: refused before anything is allocated.
-    EXPECT_EQ(DecodePicture(bytes, false).error, PictureError::kUnreadable);
+    EXPECT_EQ(DecodePicture(bytes, png).error, PictureError::kUnreadable);
   }
   // The same budget lets a real picture of that size through.
   EXPECT_GT(DecodeMemoryBudget(11'000'000), 4LL * 6000 * 4000);
