@@ -17,22 +17,32 @@ from pathlib import Path
 RUNS = 3
 
 
+TIMEOUT = 60
+
+
 def measure(cmd):
+    """Median wall seconds and peak MiB of RUNS runs, and the last run's
+    output; a run stopped at TIMEOUT seconds ends the measuring (its output
+    says so)."""
     walls, peaks, text = [], [], ""
     for _ in range(RUNS):
         with tempfile.NamedTemporaryFile("r") as rep:
             t0 = time.perf_counter()
-            p = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rep.name, *cmd],
-                               capture_output=True)
+            p = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rep.name,
+                                "timeout", str(TIMEOUT), *cmd], capture_output=True)
             walls.append(time.perf_counter() - t0)
             peaks.append(int(rep.read().strip().splitlines()[-1]) / 1024)
             text = (p.stdout + p.stderr).decode(errors="replace").strip()
+            if p.returncode == 124:
+                return walls[-1], peaks[-1], f"stopped after {TIMEOUT} s"
     return statistics.median(walls), statistics.median(peaks), text
 
 
 def outcome_of_import(text):
     if text.startswith("imported"):
         return "imported"
+    if text.startswith("stopped"):
+        return text
     if "では読み込めないファイル" in text:
         return "PNG message"
     return "読み込めません" if "読み込めません" in text else text[:30]
@@ -42,8 +52,11 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--convert", required=True)
     ap.add_argument("--import", dest="importer", required=True)
+    ap.add_argument("--timeout", type=int, default=60, help="seconds a run may take")
     ap.add_argument("folder", type=Path)
     args = ap.parse_args()
+    global TIMEOUT
+    TIMEOUT = args.timeout
     files = sorted(p for p in args.folder.iterdir() if p.is_file() and not p.name.endswith(".expect"))
     out = Path(tempfile.mkdtemp(prefix="tesmo-bad-out-"))
     # What each program holds for a 1 x 1 picture: the base the budget adds to.
@@ -69,7 +82,7 @@ def main():
         budget_mib = 64 + 100 * size / 1048576
         ti, mi, ri = measure([args.importer, str(f)])
         tc, mc, rc = measure([args.convert, "--force", str(f), "-o", str(out / "x.ico")])
-        rc = "icon" if not rc else rc.split(": ")[-1][:40]
+        rc = "icon" if not rc else rc if rc.startswith("stopped") else rc.split(": ")[-1][:40]
         ok = max(ti, tc) <= budget_s and max(mi - base_import, mc - base_convert) <= budget_mib
         over += not ok
         print(f"| {f.name} | {size / 1024:.1f} | {budget_s:.2f} | {budget_mib:.0f} | {ti:.3f} | "

@@ -160,8 +160,8 @@ def hostile(folder):
     directory += ico_entry(16, 16, 32, len(small), at + len(failing))
     write(folder, "ico_200_entries_one_failing_png.ico",
           struct.pack("<HHH", 0, 1, entries + 1) + directory + failing + small)
-    # One AC scan repeated 3,000 times over 65,536 blocks.
-    write(folder, "jpeg_3000_scans.jpg", progressive_jpeg(2048, 2048, 1, [(1, 63)] * 3000))
+    # One AC scan repeated 3,000 times over 262,144 blocks.
+    write(folder, "jpeg_3000_scans.jpg", progressive_jpeg(4096, 4096, 1, [(1, 63)] * 3000))
     # 63 AC scans of one coefficient each: each new, but more than any encoder makes.
     write(folder, "jpeg_63_band_scans.jpg",
           progressive_jpeg(2048, 2048, 1, [(k, k) for k in range(1, 64)]))

@@ -301,7 +301,7 @@ std::vector<std::uint8_t> EncodeJpeg(const QImage& img, bool progressive) {
 }
 
 TEST_F(ImportBudgets, AJpegMayNotRepeatItsScans) {
-  // 3,000 copies of one scan over 65,536 blocks: refused at the second;
+  // 3,000 copies of one scan over 262,144 blocks: refused at the second;
   // 63 scans of one coefficient each: more scans of a component than any
   // encoder makes. The same picture in two bands decodes (to mid grey).
   for (const char* name : {"jpeg_3000_scans.jpg", "jpeg_63_band_scans.jpg"}) {
