@@ -15,11 +15,13 @@
 // blended over it; whatever a damaged file leaves undecoded is 0x00B16300
 // (or, for a BMP, what zero bytes in place of the missing ones give).
 //
-// Budgets: a decode takes at most about DecodeMemoryBudget(file size) of
-// memory (a progressive JPEG, whose coefficients must be held, and a
-// full-size decode are refused beyond it), and work that follows what the
-// file holds: an icon's images that failed are not tried again, a JPEG may
-// not repeat its scans, PNG side chunks (text and the like) are skipped.
+// Budgets, for any input: at most 1 s plus 0.1 s per MB of file, and at most
+// DecodeMemoryBudget(file size) of memory. Whatever must be held whole (a
+// progressive JPEG's coefficients, a full-size decode) is refused beyond the
+// memory budget before it is allocated; work follows what the file holds: an
+// icon's images that failed are not tried again, a JPEG may not repeat its
+// scans, PNG side chunks (text and the like) are skipped, and PNG image data
+// that could not be inflated in time (PngDataBudget) is refused.
 
 #include <cstdint>
 #include <memory>
@@ -112,9 +114,9 @@ struct StageResult {
 // anything else (a PNG too) is refused.
 StageResult StagePicture(std::span<const std::uint8_t> bytes, bool asPng);
 // The same for a file, with the same results as ReadRegularFile followed by
-// StagePicture, but JPEG and PNG are read as a stream and never held whole
-// (a large JPEG keeps the file open for a later full-size decode for plain
-// stretching; if the file changes meanwhile, that Fit gives nullopt).
+// StagePicture, but PNG, JPEG, BMP and GIF are read as a stream and never
+// held whole (a large JPEG keeps the file open for a later full-size decode
+// for plain stretching; if the file changes meanwhile, that Fit gives nullopt).
 StageResult StagePictureFile(const std::string& localPath, bool asPng);
 
 struct DecodeResult {
