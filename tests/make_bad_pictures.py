@@ -160,6 +160,7 @@ def hostile(folder):
     directory += ico_entry(16, 16, 32, len(small), at + len(failing))
     write(folder, "ico_200_entries_one_failing_png.ico",
           struct.pack("<HHH", 0, 1, entries + 1) + directory + failing + small)
+    write(folder, "png_breaks_at_once.png", failing)
     # One AC scan repeated 3,000 times over 262,144 blocks.
     write(folder, "jpeg_3000_scans.jpg", progressive_jpeg(4096, 4096, 1, [(1, 63)] * 3000))
     # 63 AC scans of one coefficient each: each new, but more than any encoder makes.
@@ -226,6 +227,7 @@ def hostile(folder):
     data_at = g.index(b"\x2c\x00\x00\x00\x00\x40\x00\x40\x00") + 10  # after the image descriptor
     # Cut in the second data block: the first block's rows arrive whole.
     write(folder, "gif_cut_in_frame.gif", g[:data_at + 1 + 256 + 50])
+    write(folder, "gif_cut_in_first_row.gif", g[:data_at + 1 + 40])
     # LZW minimum code size 12: no GIF can have it.
     write(folder, "gif_lzw_code_size_12.gif", g[:data_at] + b"\x0c" + g[data_at + 1:])
 

@@ -102,27 +102,32 @@ Outcome DecodeGif(ByteSource& bytes, RowSink& sink) {
   if (static_cast<std::int64_t>(frameWidth) * frameHeight > kMaxPicturePixels)
     return Outcome::kFailed;
 
-  if (!sink.Begin(width, height)) return Outcome::kTooLarge;
-  int first = 0, end = 0;
-  sink.Columns(width, first, end);
-  first = std::clamp(first, 0, width);
-  end = std::clamp(end, first, width);
-
   // The frame's colours by index, transparency included.
   Colour colours[256];
   for (int i = 0; i < 256; ++i)
     colours[i] = i == transparent ? kImportBackground : MapColour(map, i);
 
-  std::vector<Colour> out(static_cast<std::size_t>(width), background);
   std::vector<GifPixelType> line(static_cast<std::size_t>(std::max(1, frameWidth)));
+  std::vector<int> order = StoredRowOrder(frameHeight, frame.Interlace);
+  // The first line is decoded before the sink is told the size: a frame that
+  // breaks at once is refused without costing the sink anything.
+  bool firstLine = frameWidth > 0 && frameHeight > 0;
+  if (firstLine && DGifGetLine(gif.get(), line.data(), frameWidth) == GIF_ERROR)
+    return Outcome::kFailed;
+
+  if (!sink.Begin(width, height)) return Outcome::kTooLarge;
+  int first = 0, end = 0;
+  sink.Columns(width, first, end);
+  first = std::clamp(first, 0, width);
+  end = std::clamp(end, first, width);
+  std::vector<Colour> out(static_cast<std::size_t>(width), background);
   std::vector<bool> done(static_cast<std::size_t>(height), false);
   const int left = std::max(0, frame.Left), top = std::max(0, frame.Top);
   const int from = std::clamp(left, first, end), to = std::clamp(left + frameWidth, from, end);
-  int decoded = 0;
   if (frameWidth > 0) {
-    for (int fy : StoredRowOrder(frameHeight, frame.Interlace)) {
-      if (DGifGetLine(gif.get(), line.data(), frameWidth) == GIF_ERROR) break;
-      ++decoded;
+    for (int fy : order) {
+      if (!firstLine && DGifGetLine(gif.get(), line.data(), frameWidth) == GIF_ERROR) break;
+      firstLine = false;
       const int y = top + fy;
       if (y >= height || !sink.WantsRow(y)) continue;
       for (int x = from; x < to; ++x) out[static_cast<std::size_t>(x)] = colours[line[x - left]];
@@ -131,7 +136,6 @@ Outcome DecodeGif(ByteSource& bytes, RowSink& sink) {
       std::fill(out.begin() + from, out.begin() + to, background);
     }
   }
-  if (frameWidth > 0 && frameHeight > 0 && decoded == 0) return Outcome::kFailed;
   for (int y = 0; y < height; ++y)
     if (!done[static_cast<std::size_t>(y)] && sink.WantsRow(y)) sink.Row(y, out.data());
   return Outcome::kOk;

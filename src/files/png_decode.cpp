@@ -137,8 +137,8 @@ void ConvertPixels(const PngJob& job, const std::uint8_t* row, Colour* out, int 
     (job.alpha ? BlendRow : Rgb8Row)(row, out, first, end);
 }
 
-// The header has been read, up to the image data: set up the rows' form and
-// the sink. Returns false to stop the decode.
+// The header has been read, up to the image data: set up the rows' form.
+// Returns false to stop the decode.
 bool Setup(PngJob& job) {
   png_uint_32 w = 0, h = 0;
   int depth = 0, type = 0, interlace = 0;
@@ -173,7 +173,13 @@ bool Setup(PngJob& job) {
   // No interlace handling: each pass row comes as it is, its own width.
   png_read_update_info(job.png, job.info);
   const std::size_t pixelBytes = (job.alpha ? 4u : 3u) * (job.sixteen ? 2u : 1u);
-  if (png_get_rowbytes(job.png, job.info) != pixelBytes * static_cast<std::size_t>(w)) return false;
+  return png_get_rowbytes(job.png, job.info) == pixelBytes * static_cast<std::size_t>(w);
+}
+
+// The first row has arrived: only now is the sink told the size, so that a
+// picture that fails before its first row (an icon's image that gives way to
+// the next) costs the sink nothing. Returns false when the sink refuses it.
+bool BeginSink(PngJob& job) {
   if (!job.sink->Begin(job.width, job.height)) {
     job.tooLarge = true;
     return false;
@@ -182,7 +188,7 @@ bool Setup(PngJob& job) {
   job.sink->Columns(job.width, job.first, job.end);
   job.first = std::clamp(job.first, 0, job.width);
   job.end = std::clamp(job.end, job.first, job.width);
-  job.out.assign(w, 0);
+  job.out.assign(static_cast<std::size_t>(job.width), 0);
   return true;
 }
 
@@ -211,7 +217,14 @@ void DeliverPassRow(PngJob& job, int pass, int y, const std::uint8_t* row) {
 
 void RowCallback(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass) {
   auto* job = static_cast<PngJob*>(png_get_progressive_ptr(png));
-  if (row == nullptr || !job->begun) return;
+  if (row == nullptr) return;
+  bool refused = false;
+  try {
+    refused = !job->begun && !BeginSink(*job);
+  } catch (...) {
+    job->thrown = std::current_exception();
+  }
+  if (refused || job->thrown) png_error(png, "refused");
   try {
     const int n = static_cast<int>(rowNumber);
     if (!job->interlaced) {

@@ -312,6 +312,8 @@ TEST_F(ImportFiles, BadFileCorpus) {
       {"bmp_offset_past_end.bmp", false, Expect::kUnreadable},
       {"gif_cut_in_frame.gif", false, Expect::kImported},
       {"gif_lzw_code_size_12.gif", false, Expect::kUnreadable},
+      {"gif_cut_in_first_row.gif", false, Expect::kUnreadable},
+      {"png_breaks_at_once.png", false, Expect::kPngMessage},
       {"png_cut_20.png", false, Expect::kImported},
       {"png_short_cut.png", false, Expect::kImported},
       {"png_interlaced_cut.png", false, Expect::kImported},

@@ -335,6 +335,38 @@ TEST_F(ImportBudgets, IconEntriesPointingAtOneFailingImageGiveWayToTheNext) {
   EXPECT_EQ(*staged.picture->Fit(false), Image32::Filled(MakeColour(255, 0, 0)));
 }
 
+// Records what a decoder tells it.
+class CountingSink : public import_detail::RowSink {
+ public:
+  bool Begin(int, int) override {
+    ++begins;
+    return true;
+  }
+  bool WantsRow(int) const override { return true; }
+  void Row(int, const Colour*) override { ++rows; }
+  void PartialRow(int, const Colour*, int, int) override { ++rows; }
+  int begins = 0, rows = 0;
+};
+
+TEST_F(ImportBudgets, APictureThatBreaksBeforeItsFirstRowNeverReachesTheSink) {
+  // The sink would make (or fill) a picture of the claimed size: an icon's
+  // failing images must not cost that, however many entries point at them.
+  const std::pair<const char*,
+                  import_detail::Outcome (*)(import_detail::ByteSource&, import_detail::RowSink&)>
+      cases[] = {{"png_breaks_at_once.png", import_detail::DecodePng},
+                 {"gif_cut_in_first_row.gif", import_detail::DecodeGif},
+                 {"gif_lzw_code_size_12.gif", import_detail::DecodeGif}};
+  for (const auto& [name, decode] : cases) {
+    SCOPED_TRACE(name);
+    const std::vector<std::uint8_t> bytes = Slurp(Path(name));
+    import_detail::ByteSource src(bytes);
+    CountingSink sink;
+    EXPECT_EQ(decode(src, sink), import_detail::Outcome::kFailed);
+    EXPECT_EQ(sink.begins, 0);
+    EXPECT_EQ(sink.rows, 0);
+  }
+}
+
 TEST_F(ImportBudgets, PngTextChunksAreSkipped) {
   // A thousand compressed text chunks of 780 KB each change nothing.
   DecodeResult with = DecodePictureFile(Path("png_text_chunks.png"), true);
