@@ -37,9 +37,9 @@ std::vector<char> Bytes(const fs::path& p) {
   return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
+// An absolute path from the build (__FILE__ is relative in a ccache build).
 std::string SourceDir() {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind("/tests/convert/"));
+  return TESMO_SOURCE_DIR;
 }
 
 // The pictures every test shares: the benchmark's kinds, drawn small, and

@@ -40,10 +40,9 @@ void WriteBytes(const QString& path, const std::vector<std::uint8_t>& bytes) {
 
 // Runs the corpus generator that sits beside this folder of tests.
 bool MakeCorpus(const QString& folder) {
-  // The tests folder by the path the build gives (__FILE__ may be relative
-  // when the compiler runs through a cache that rewrites paths).
+  // In the folder of the tests' data folder (an absolute path; __FILE__ need not be).
   const std::string data = TESMO_TEST_DATA_DIR;
-  std::string script = data.substr(0, data.rfind('/')) + "/make_bad_pictures.py";
+  const std::string script = data.substr(0, data.rfind('/')) + "/make_bad_pictures.py";
   std::string cmd = "/usr/bin/python3 '" + script + "' '" + folder.toStdString() + "'";
   return std::system(cmd.c_str()) == 0;
 }
@@ -346,6 +345,29 @@ TEST_F(ImportFiles, BadFileCorpus) {
       {"bogus_depth.bmp", false, Expect::kUnreadable},
       {"huge.bmp", false, Expect::kUnreadable},
       {"trunc_rows.bmp", false, Expect::kImported},
+      // Work multiplied by the file's own structure.
+      {"ico_200_entries_one_failing_png.ico", false, Expect::kImported},
+      {"jpeg_3000_scans.jpg", false, Expect::kUnreadable},
+      {"jpeg_63_band_scans.jpg", false, Expect::kUnreadable},
+      {"jpeg_two_band_scans.jpg", false, Expect::kImported},
+      // Small files claiming large pictures.
+      {"bmp_claims_6324.bmp", false, Expect::kUnreadable},
+      {"jpeg_progressive_claims.jpg", false, Expect::kUnreadable},
+      {"bmp_rle_claims.bmp", false, Expect::kImported},
+      {"ico_interlaced_png_claims.ico", false, Expect::kImported},
+      {"png_data_over_budget.png", false, Expect::kUnreadable},
+      {"png_data_within_budget.png", false, Expect::kImported},
+      // Text chunks.
+      {"png_text_chunks.png", false, Expect::kImported},
+      // Pixels missing.
+      {"bmp_offset_past_end.bmp", false, Expect::kUnreadable},
+      {"gif_cut_in_frame.gif", false, Expect::kImported},
+      {"gif_lzw_code_size_12.gif", false, Expect::kUnreadable},
+      {"gif_cut_in_first_row.gif", false, Expect::kUnreadable},
+      {"png_breaks_at_once.png", false, Expect::kPngMessage},
+      {"png_cut_20.png", false, Expect::kImported},
+      {"png_short_cut.png", false, Expect::kImported},
+      {"png_interlaced_cut.png", false, Expect::kImported},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.name << (c.throughDialog ? " (dialog)" : " (drop)"));
