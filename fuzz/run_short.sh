@@ -18,9 +18,6 @@
 # - -rss_limit_mb=256: the fuzzer's own resident size (about 130 MB after
 #   30 s, a 32 MB sanitizer quarantine included) plus one picture's 71 MiB,
 #   with room for the corpus to grow.
-# Inputs known to break these limits wait in fuzz/over-budget/TARGET/ and are
-# replayed only when FUZZ_OVER_BUDGET=1; once they pass they belong in
-# fuzz/regressions/TARGET/.
 # Usage: fuzz/run_short.sh [BUILD_DIR]   (default: build-fuzz beside fuzz/)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -74,17 +71,6 @@ for t in "${targets[@]}"; do
     echo "== $t: replaying $(ls "$reg" | wc -l) regression inputs" >&2
     "$build/fuzz/$t" "${limits[@]}" -runs=1 "$reg"/* >"$out/$t-regressions.log" 2>&1 ||
       { status=1; echo "$t: a regression input fails again (see $out/$t-regressions.log)" >&2; }
-  fi
-  over="$here/over-budget/$t"
-  if [ -n "${FUZZ_OVER_BUDGET:-}" ] && [ -d "$over" ]; then
-    for f in "$over"/*; do
-      if "$build/fuzz/$t" "${limits[@]}" -runs=1 "$f" >"$out/$t-over-budget.log" 2>&1; then
-        echo "$t: $(basename "$f") now within the limits" >&2
-      else
-        status=1
-        echo "$t: $(basename "$f") breaks a limit: $(grep -m1 -E 'ERROR: libFuzzer' "$out/$t-over-budget.log")" >&2
-      fi
-    done
   fi
   if [ "$t" != fuzz_encode ]; then
     # Every seed once, under the limits: the hostile pictures must pass them.

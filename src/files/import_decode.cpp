@@ -1,11 +1,6 @@
 #include "files/import_decode.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -29,8 +24,8 @@ int JpegShrinkFor(int width, int height) {
 
 namespace import_detail {
 
-ByteSource::ByteSource(int fd, std::int64_t size)
-    : fd_(fd), size_(std::max<std::int64_t>(0, size)), buffer_(new std::uint8_t[kPiece]) {
+ByteSource::ByteSource(const FileHandle& file, std::int64_t size)
+    : file_(&file), size_(std::max<std::int64_t>(0, size)), buffer_(new std::uint8_t[kPiece]) {
   Fill();
 }
 
@@ -41,8 +36,7 @@ bool ByteSource::Fill() {
   while (!failed_ && end_ < kPiece && offset_ < size_) {
     const auto want =
         static_cast<std::size_t>(std::min<std::int64_t>(size_ - offset_, kPiece - end_));
-    ssize_t n = ::pread(fd_, buffer_.get() + end_, want, static_cast<off_t>(offset_));
-    if (n < 0 && errno == EINTR) continue;
+    const std::int64_t n = ReadAt(*file_, buffer_.get() + end_, want, offset_);
     if (n < 0) {
       failed_ = true;
       break;
@@ -129,8 +123,7 @@ std::span<const std::uint8_t> ByteSource::All(bool& ok) {
   start_ = end_;
   std::size_t got = buffered;
   while (got < total) {
-    ssize_t n = ::pread(fd_, whole_.get() + got, total - got, static_cast<off_t>(offset_));
-    if (n < 0 && errno == EINTR) continue;
+    const std::int64_t n = ReadAt(*file_, whole_.get() + got, total - got, offset_);
     if (n < 0) {
       failed_ = true;
       ok = false;
@@ -191,31 +184,6 @@ Kind Sniff(std::span<const std::uint8_t> d) {
   if (starts({0, 0, 1, 0})) return Kind::kIco;
   return Kind::kUnknown;
 }
-
-// A descriptor that closes itself: however an import ends, no file stays open.
-class FileHandle {
- public:
-  FileHandle() = default;
-  explicit FileHandle(int fd) : fd_(fd) {}
-  ~FileHandle() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FileHandle& operator=(FileHandle&& other) noexcept {
-    if (this != &other) {
-      if (fd_ >= 0) ::close(fd_);
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
 
 // Feeds the rows straight into the fitting.
 class FitSink : public RowSink {
@@ -295,21 +263,19 @@ class ShrunkJpeg : public StagedPicture {
 // read again, as long as it is still the file that was staged.
 class ShrunkJpegFile : public StagedPicture {
  public:
-  ShrunkJpegFile(FileHandle file, const struct stat& st, int w, int h, Image32 halftone)
-      : StagedPicture(w, h), file_(std::move(file)), st_(st), halftone_(halftone) {}
+  ShrunkJpegFile(FileHandle file, const FileIdentity& identity, int w, int h, Image32 halftone)
+      : StagedPicture(w, h), file_(std::move(file)), identity_(identity), halftone_(halftone) {}
   std::optional<Image32> Fit(bool halftone) const override {
     if (halftone) return halftone_;
-    struct stat now {};
-    if (::fstat(file_.get(), &now) != 0 || now.st_size != st_.st_size ||
-        now.st_mtim.tv_sec != st_.st_mtim.tv_sec || now.st_mtim.tv_nsec != st_.st_mtim.tv_nsec)
-      return std::nullopt;
-    ByteSource src(file_.get(), st_.st_size);
+    FileIdentity now;
+    if (!IdentityOf(file_, now) || now != identity_) return std::nullopt;
+    ByteSource src(file_, identity_.size);
     return PlainFromJpeg(src);
   }
 
  private:
   FileHandle file_;
-  struct stat st_;
+  FileIdentity identity_;
   Image32 halftone_;
 };
 
@@ -399,18 +365,6 @@ StageResult Stage(ByteSource& src, bool asPng, Keep keep) {
   return result;
 }
 
-// Opens a regular file of at most kMaxPictureFileBytes; an invalid handle
-// otherwise. Opened non-blocking, so that opening a fifo returns at once;
-// fstat then refuses it.
-FileHandle OpenRegularFile(const std::string& localPath, struct stat& st) {
-  FileHandle file(::open(localPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!file.valid()) return file;
-  if (::fstat(file.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-      st.st_size <= kMaxPictureFileBytes)
-    return file;
-  return FileHandle();
-}
-
 DecodeResult DecodeFrom(ByteSource& src, bool asPng, int maxSide) {
   DecodeResult result;
   BitmapSink sink(src.size(), maxSide);
@@ -426,15 +380,14 @@ DecodeResult DecodeFrom(ByteSource& src, bool asPng, int maxSide) {
 
 bool ReadRegularFile(const std::string& localPath, std::vector<std::uint8_t>& out) {
   out.clear();
-  struct stat st {};
-  FileHandle file = OpenRegularFile(localPath, st);
-  if (!file.valid()) return false;
+  OpenedFile opened = OpenRegularFile(localPath, kMaxPictureFileBytes);
+  if (!opened.handle) return false;
   bool ok = true;
-  out.resize(static_cast<std::size_t>(st.st_size));
+  out.resize(static_cast<std::size_t>(opened.identity.size));
   std::size_t got = 0;
   while (got < out.size()) {
-    ssize_t n = ::read(file.get(), out.data() + got, out.size() - got);
-    if (n < 0 && errno == EINTR) continue;
+    const std::int64_t n =
+        ReadAt(opened.handle, out.data() + got, out.size() - got, static_cast<std::int64_t>(got));
     if (n < 0) {
       ok = false;
       break;
@@ -456,16 +409,15 @@ StageResult StagePicture(std::span<const std::uint8_t> bytes, bool asPng) {
 }
 
 StageResult StagePictureFile(const std::string& localPath, bool asPng) {
-  struct stat st {};
-  FileHandle file = OpenRegularFile(localPath, st);
-  if (!file.valid()) return {};
-  ByteSource src(file.get(), st.st_size);
+  OpenedFile opened = OpenRegularFile(localPath, kMaxPictureFileBytes);
+  if (!opened.handle) return {};
+  ByteSource src(opened.handle, opened.identity.size);
   const bool signature = HasPngSignature(src.Head());
   StageResult result = Stage(src, asPng, [&](int w, int h, const Image32& halftone) {
     std::unique_ptr<StagedPicture> kept;
-    FileHandle again(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
-    if (again.valid())
-      kept = std::make_unique<ShrunkJpegFile>(std::move(again), st, w, h, halftone);
+    FileHandle again = Duplicate(opened.handle);
+    if (again)
+      kept = std::make_unique<ShrunkJpegFile>(std::move(again), opened.identity, w, h, halftone);
     return kept;
   });
   result.fileRead = !src.failed();
@@ -479,10 +431,9 @@ DecodeResult DecodePicture(std::span<const std::uint8_t> bytes, bool asPng, int 
 }
 
 DecodeResult DecodePictureFile(const std::string& localPath, bool asPng) {
-  struct stat st {};
-  FileHandle file = OpenRegularFile(localPath, st);
-  if (!file.valid()) return {};
-  ByteSource src(file.get(), st.st_size);
+  OpenedFile opened = OpenRegularFile(localPath, kMaxPictureFileBytes);
+  if (!opened.handle) return {};
+  ByteSource src(opened.handle, opened.identity.size);
   return DecodeFrom(src, asPng, kMaxPictureSide);
 }
 

@@ -10,6 +10,7 @@
 
 #include "editor/image.h"
 #include "files/import_decode.h"
+#include "platform/file_io.h"
 
 namespace tesmo::import_detail {
 
@@ -20,8 +21,9 @@ class ByteSource {
  public:
   explicit ByteSource(std::span<const std::uint8_t> bytes)
       : memory_(bytes), inMemory_(true), size_(static_cast<std::int64_t>(bytes.size())) {}
-  // `fd` is not owned and is read with pread from offset 0; at most `size` bytes.
-  ByteSource(int fd, std::int64_t size);
+  // `file` is not owned (it must outlive the source) and is read at offsets from
+  // 0, never moving a file position; at most `size` bytes.
+  ByteSource(const FileHandle& file, std::int64_t size);
   ByteSource(const ByteSource&) = delete;
   ByteSource& operator=(const ByteSource&) = delete;
 
@@ -52,7 +54,7 @@ class ByteSource {
 
   std::span<const std::uint8_t> memory_;  // a memory source: what is not taken yet
   bool inMemory_ = false;
-  int fd_ = -1;
+  const FileHandle* file_ = nullptr;
   std::int64_t size_ = 0, offset_ = 0;  // size limit, bytes read (or skipped) so far
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::unique_ptr<std::uint8_t[]> whole_;
