@@ -29,10 +29,9 @@ targets=(fuzz_import fuzz_file fuzz_encode)
 limits=(-timeout=4 -malloc_limit_mb=71 -rss_limit_mb=256)
 
 bash "$root/scripts/setup.sh"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTESMO_FUZZ=ON -DTESMO_BUILD_TESTS=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
-  >/dev/null
+# The fuzz preset (CMakePresets.json): clang, everything instrumented for
+# libFuzzer and sanitized, warnings as errors.
+cmake -S "$root" --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" --target "${targets[@]}" -j "$(nproc)"
 
 # Seeds: the import tests' corpus and the benchmark's pictures, drawn small.

@@ -11,7 +11,8 @@ pictures="${TESMO_BENCH_PICTURES:-/tmp/tesmo-bench-pictures}"
 
 bash "$here/setup.sh"
 if [ ! -x "$build/src/convert/tesmo-convert" ]; then
-  bash "$root/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Release -DTESMO_BUILD_TESTS=OFF
+  [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" --preset bench -B "$build" >/dev/null
+  cmake --build "$build" --target tesmo-convert
 fi
 floor="$build/png_inflate_floor"
 if [ ! -x "$floor" ] || [ "$here/png_inflate_floor.cpp" -nt "$floor" ]; then
