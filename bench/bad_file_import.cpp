@@ -1,5 +1,5 @@
-// One picture through the editor's own import (the Open command's
-// LoadPictureFile, the stretching question answered) or through paste (the
+// One picture through the editor's own import (ImportPicture, as the Open
+// command runs it, the stretching question answered) or through paste (the
 // file's bytes offered on a clipboard as the type its name gives, decoded
 // the way paste decodes them). Prints the milliseconds and the resident
 // megabytes the operation added at its peak, and what became of it; used by
@@ -15,13 +15,14 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "files/clipboard_picture.h"
 #include "files/document.h"
 #include "files/picture_import.h"
 #include "platform/clipboard.h"
-#include "platform/common_dialog.h"
+#include "platform/dialogs.h"
 
 namespace {
 
@@ -34,24 +35,28 @@ long StatusKb(const char* key) {
 }
 
 // Answers the stretching question and records any other message.
-class AnsweringDialog : public tesmo::CommonDialog {
+class AnsweringDialogs : public tesmo::Dialogs {
  public:
-  explicit AnsweringDialog(int answer) : answer_(answer) {}
+  explicit AnsweringDialogs(tesmo::Answer answer) : answer_(answer) {}
   QString message;
-  int MsgBox(const QString& text, tesmo::MsgButtons buttons, tesmo::MsgIcon,
-             const QString&) override {
-    if (buttons == tesmo::MsgButtons::kOk) {
+  std::optional<QString> AskSavePath(const QString&, const tesmo::FileFilter&) override {
+    return std::nullopt;
+  }
+  std::optional<QString> AskOpenPath(const QString&, const tesmo::FileFilter&) override {
+    return std::nullopt;
+  }
+  std::optional<tesmo::Colour> AskColour(tesmo::Colour) override { return std::nullopt; }
+  tesmo::Answer Ask(const QString& text, const QString&, tesmo::MessageButtons buttons,
+                    tesmo::MessageIcon) override {
+    if (buttons == tesmo::MessageButtons::kOk) {
       message = text;
-      return tesmo::kMsgOk;
+      return tesmo::Answer::kOk;
     }
     return answer_;
   }
 
- protected:
-  bool Show(Kind, QString&, std::uint32_t&) override { return false; }
-
  private:
-  int answer_;
+  tesmo::Answer answer_;
 };
 
 QString PasteType(const QString& path) {
@@ -76,7 +81,7 @@ int main(int argc, char** argv) {
   const QString path = QString::fromLocal8Bit(argv[2]);
   std::string outcome;
   std::function<void()> op;
-  AnsweringDialog dialog(mode == "import-plain" ? tesmo::kMsgNo : tesmo::kMsgYes);
+  AnsweringDialogs dialogs(mode == "import-plain" ? tesmo::Answer::kNo : tesmo::Answer::kYes);
   tesmo::Editor editor;
   tesmo::Document doc;
   QByteArray bytes;
@@ -96,8 +101,8 @@ int main(int argc, char** argv) {
     };
   } else if (mode == "import-halftone" || mode == "import-plain") {
     op = [&] {
-      tesmo::LoadPictureFile(dialog, editor, doc, path);
-      outcome = dialog.message.isEmpty() ? "imported" : "refused";
+      tesmo::ImportPicture(dialogs, editor, doc, path);
+      outcome = dialogs.message.isEmpty() ? "imported" : "refused";
     };
   } else {
     return 2;
