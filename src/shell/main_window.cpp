@@ -21,7 +21,7 @@
 #include "files/link_mode.h"
 #include "files/picture_import.h"
 #include "files/save_new.h"
-#include "platform/qt_dialog.h"
+#include "platform/qt_dialogs.h"
 #include "shell/accessibility.h"
 #include "shell/window_pictures.h"
 #include "tesmo/version.h"
@@ -125,7 +125,7 @@ MainWindow::MainWindow(const QString& commandLineText, const ShellServices& serv
   if (services.dialog) {
     dialog_ = services.dialog;
   } else {
-    ownDialog_ = std::make_unique<QtDialog>(this);
+    ownDialog_ = std::make_unique<QtDialogs>(this);
     dialog_ = ownDialog_.get();
   }
   if (services.clipboard) {
@@ -303,18 +303,18 @@ void MainWindow::BuildLayout() {
 
 void MainWindow::StartUp() {
   // 1. The per-user data folder, before anything else.
-  dataDir_ = PrepareDataFolder();
+  dataDir_ = EnsureDataFolder();
   // 2, 3. The banner across the client width, with the version.
   labelVVer_->setGeometry(0, 0, kClientWidth, 64);
   labelVVer_->setText(BannerText(kVersionMajor, kVersionMinor));
   // 4, 5. Document title and caption.
-  doc_.DocTitle = QStringLiteral("無題");
+  doc_.title = QStringLiteral("無題");
   SetCaption();
   // 6, 7. The dialog proposes the desktop folder (or, without one, the home
   //       folder) and the title.
-  dialog_->FileName =
+  doc_.proposedPath =
       SaveDialogStartName(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
-                          QDir::homePath(), doc_.DocTitle);
+                          QDir::homePath(), doc_.title);
   // 8. The icon header records are compiled into the program (IconHeaderRecord);
   //    nothing is loaded at run time.
   // 9. Palette.
@@ -335,7 +335,7 @@ void MainWindow::StartUp() {
 void MainWindow::OpenCommandLinePicture() {
   if (commandLine_.isEmpty() || IsLinkMode(commandLine_)) return;
   // Anything else names a picture: quotes removed, opened if it qualifies.
-  OpenIfPicture(*dialog_, editor_, doc_, RemoveQuotes(commandLine_));
+  OpenIfAcceptedPicture(*dialog_, editor_, doc_, RemoveQuotes(commandLine_));
   RefreshViews();
 }
 
@@ -401,12 +401,12 @@ void MainWindow::ToolbarClick(int index) {
     case 10:
       editor_.ToolbarPrologue(index);
       RefreshViews();
-      ShowOpenDialog(*dialog_, editor_, doc_);
+      OpenPictureFromDialog(*dialog_, editor_, doc_);
       break;
     case 11:
       editor_.ToolbarPrologue(index);
       RefreshViews();
-      NewIcon(*dialog_, editor_, doc_);
+      StartNewIcon(*dialog_, editor_, doc_);
       break;
     case 1: {
       editor_.ToolbarPrologue(index);
@@ -415,8 +415,8 @@ void MainWindow::ToolbarClick(int index) {
       const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/drumo.htm");
       if (!opener_->Open(QUrl::fromLocalFile(page))) {
         // No opener on this desktop (xdg-open missing): say where the manual is.
-        dialog_->MsgBox(kHelpNotOpenedText + QDir::toNativeSeparators(page), MsgButtons::kOk,
-                        MsgIcon::kWarning, windowTitle());
+        dialog_->Ask(kHelpNotOpenedText + QDir::toNativeSeparators(page), windowTitle(),
+                     MessageButtons::kOk, MessageIcon::kWarning);
       }
       break;
     }
@@ -425,8 +425,8 @@ void MainWindow::ToolbarClick(int index) {
       RefreshViews();
       const QString address = QString::fromUtf8(kHomePageUrl);
       if (!opener_->Open(QUrl(address))) {
-        dialog_->MsgBox(kHomePageNotOpenedText + address, MsgButtons::kOk, MsgIcon::kWarning,
-                        windowTitle());
+        dialog_->Ask(kHomePageNotOpenedText + address, windowTitle(), MessageButtons::kOk,
+                     MessageIcon::kWarning);
       }
       break;
     }
@@ -451,30 +451,18 @@ void MainWindow::PalettePress(int index, int button) {
 }
 
 void MainWindow::OtherColourPress(int button) {
-  dialog_->CancelError = true;
-  dialog_->Flags = kFlagColorStartFromColor;
-  dialog_->Color = editor_.primary;
-  try {
-    dialog_->ShowColor();
-  } catch (const DialogCancelled&) {
-    return;  // nothing changes, the stored colour included
-  }
-  otherColour_ = dialog_->Color;
+  const std::optional<Colour> chosen = dialog_->AskColour(editor_.primary);
+  if (!chosen) return;  // nothing changes, the stored colour included
+  otherColour_ = *chosen;
   if (button == kButtonLeft) editor_.primary = otherColour_;
   if (button == kButtonRight) editor_.secondary = otherColour_;
   RefreshViews();
 }
 
 void MainWindow::BackgroundColourPress(int button) {
-  dialog_->CancelError = true;
-  dialog_->Flags = kFlagColorStartFromColor;
-  dialog_->Color = editor_.background;
-  try {
-    dialog_->ShowColor();
-  } catch (const DialogCancelled&) {
-    return;
-  }
-  editor_.background = dialog_->Color;
+  const std::optional<Colour> chosen = dialog_->AskColour(editor_.background);
+  if (!chosen) return;
+  editor_.background = *chosen;
   if (button == kButtonLeft) editor_.primary = editor_.background;
   if (button == kButtonRight) editor_.secondary = editor_.background;
   RefreshViews();
@@ -527,7 +515,7 @@ ClipboardPicture MainWindow::TakeClipboard() {
 }
 
 void MainWindow::ShowPasteError() {
-  dialog_->MsgBox(kPasteErrorText, MsgButtons::kOk, MsgIcon::kWarning, windowTitle());
+  dialog_->Ask(kPasteErrorText, windowTitle(), MessageButtons::kOk, MessageIcon::kWarning);
 }
 
 // ---------------------------------------------------------------- events
@@ -588,7 +576,7 @@ void MainWindow::dropEvent(QDropEvent* e) {
 
 void MainWindow::closeEvent(QCloseEvent* e) {
   if (IsLinkMode(commandLine_)) {
-    LinkModeClose(*dialog_, editor_, doc_, dataDir_, static_cast<quint64>(winId()));
+    HandIconToCompanion(*dialog_, editor_, doc_, dataDir_, static_cast<quint64>(winId()));
   }
   e->accept();
 }

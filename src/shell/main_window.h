@@ -13,7 +13,7 @@
 #include "editor/editor.h"
 #include "files/document.h"
 #include "platform/clipboard.h"
-#include "platform/common_dialog.h"
+#include "platform/dialogs.h"
 #include "platform/opener.h"
 #include "shell/canvas_widget.h"
 #include "shell/controls.h"
@@ -57,7 +57,7 @@ void InstallFontSubstitutions();
 // (Qt's dialogs, the system clipboard, the desktop's opener); tests pass fakes.
 // The objects passed in must outlive the window.
 struct ShellServices {
-  CommonDialog* dialog = nullptr;
+  Dialogs* dialog = nullptr;
   Clipboard* clipboard = nullptr;
   Opener* opener = nullptr;
 };
@@ -75,7 +75,7 @@ class MainWindow : public QWidget, public EditorHost {
 
   Editor& editor() { return editor_; }
   Document& document() { return doc_; }
-  CommonDialog& dialog() { return *dialog_; }
+  Dialogs& dialog() { return *dialog_; }
   const QString& commandLineText() const { return commandLine_; }
   const QString& dataDir() const { return dataDir_; }
   CanvasWidget* canvas() const { return canvas_; }
@@ -131,10 +131,10 @@ class MainWindow : public QWidget, public EditorHost {
   QString dataDir_;
   Colour otherColour_ = kWhite;
 
-  std::unique_ptr<CommonDialog> ownDialog_;
+  std::unique_ptr<Dialogs> ownDialog_;
   std::unique_ptr<Clipboard> ownClipboard_;
   std::unique_ptr<Opener> ownOpener_;
-  CommonDialog* dialog_;
+  Dialogs* dialog_;
   Clipboard* clipboard_;
   Opener* opener_;
 
