@@ -1,4 +1,4 @@
-// One picture through the editor's own import command (LoadPictureFile: the
+// One picture through the editor's own import command (ImportPicture: the
 // load, the question answered, the fitting into the editor's image), for
 // bench/bad_files.sh, which times each run and takes its peak memory.
 //   import_one FILE [--plain]
@@ -6,32 +6,37 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "editor/editor.h"
 #include "files/document.h"
 #include "files/picture_import.h"
-#include "platform/common_dialog.h"
+#include "platform/dialogs.h"
 
 namespace {
 
 // Answers the stretching question and records the last message shown.
-class AnsweringDialog : public tesmo::CommonDialog {
+class AnsweringDialogs : public tesmo::Dialogs {
  public:
-  explicit AnsweringDialog(bool halftone) : halftone_(halftone) {}
-  int MsgBox(const QString& text, tesmo::MsgButtons buttons, tesmo::MsgIcon,
-             const QString&) override {
-    if (buttons == tesmo::MsgButtons::kYesNo) {
+  explicit AnsweringDialogs(bool halftone) : halftone_(halftone) {}
+  std::optional<QString> AskSavePath(const QString&, const tesmo::FileFilter&) override {
+    return std::nullopt;
+  }
+  std::optional<QString> AskOpenPath(const QString&, const tesmo::FileFilter&) override {
+    return std::nullopt;
+  }
+  std::optional<tesmo::Colour> AskColour(tesmo::Colour) override { return std::nullopt; }
+  tesmo::Answer Ask(const QString& text, const QString&, tesmo::MessageButtons buttons,
+                    tesmo::MessageIcon) override {
+    if (buttons == tesmo::MessageButtons::kYesNo) {
       asked = true;
-      return halftone_ ? tesmo::kMsgYes : tesmo::kMsgNo;
+      return halftone_ ? tesmo::Answer::kYes : tesmo::Answer::kNo;
     }
     message = text;
-    return tesmo::kMsgOk;
+    return tesmo::Answer::kOk;
   }
   bool asked = false;
   QString message;
-
- protected:
-  bool Show(Kind, QString&, std::uint32_t&) override { return false; }
 
  private:
   bool halftone_;
@@ -45,10 +50,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bool plain = argc > 2 && std::strcmp(argv[2], "--plain") == 0;
-  AnsweringDialog dialog(!plain);
+  AnsweringDialogs dialog(!plain);
   tesmo::Editor editor;
   tesmo::Document doc;
-  tesmo::LoadPictureFile(dialog, editor, doc, tesmo::PathFromLocalBytes(QByteArray(argv[1])));
+  tesmo::ImportPicture(dialog, editor, doc, tesmo::PathFromLocalBytes(QByteArray(argv[1])));
   if (dialog.asked && dialog.message.isEmpty())
     std::printf("imported\n");
   else
