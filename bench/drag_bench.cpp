@@ -12,7 +12,7 @@
 #include <cstdio>
 
 #include "platform/clipboard.h"
-#include "platform/common_dialog.h"
+#include "platform/dialogs.h"
 #include "shell/main_window.h"
 
 using namespace tesmo;
@@ -36,12 +36,19 @@ class PictureClipboard : public Clipboard {
   int side_;
 };
 
-class SilentDialog : public CommonDialog {
+// Cancels every dialog and answers every message box with OK.
+class SilentDialogs : public Dialogs {
  public:
-  int MsgBox(const QString&, MsgButtons, MsgIcon, const QString&) override { return kMsgOk; }
-
- protected:
-  bool Show(Kind, QString&, std::uint32_t&) override { return false; }
+  std::optional<QString> AskSavePath(const QString&, const FileFilter&) override {
+    return std::nullopt;
+  }
+  std::optional<QString> AskOpenPath(const QString&, const FileFilter&) override {
+    return std::nullopt;
+  }
+  std::optional<Colour> AskColour(Colour) override { return std::nullopt; }
+  Answer Ask(const QString&, const QString&, MessageButtons, MessageIcon) override {
+    return Answer::kOk;
+  }
 };
 
 void Send(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButton button,
@@ -57,9 +64,9 @@ long PeakKiB() {
 }
 
 void Drag(int side, int moves) {
-  SilentDialog dialog;
+  SilentDialogs dialogs;
   PictureClipboard clipboard(side);
-  MainWindow w(QString(), ShellServices{&dialog, &clipboard, nullptr});
+  MainWindow w(QString(), ShellServices{&dialogs, &clipboard, nullptr});
   w.show();
   QApplication::processEvents();
   w.PressKey(Key::kV, {});  // the block floats at cell (1, 1), outer corner (9, 9)

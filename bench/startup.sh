@@ -12,7 +12,9 @@
 # the machine's load average before and after.
 #
 # Measure a release build: the package's own (scripts/build-package.sh) or
-# scripts/build.sh's RelWithDebInfo. A sanitizer build is refused.
+# scripts/build.sh's RelWithDebInfo. A sanitizer build is refused. The two
+# benchmark programs are built into it (TESMO_BUILD_BENCHMARKS turned on) when
+# missing.
 # Usage: bench/startup.sh BUILD_DIR [RUNS [EARLIER_TESMO]]   (RUNS defaults to 31)
 # EARLIER_TESMO, another tesmo program (say, built before a change), joins the
 # interleave as a third and is compared with the first.
@@ -26,12 +28,10 @@ earlier="${3:-}"
 tesmo="$build/src/shell/tesmo"
 minimal="$build/bench/minimal_window"
 stopwatch="$build/bench/first_frame"
-for f in "$tesmo" "$minimal" "$stopwatch"; do
-  [ -x "$f" ] || { echo "startup.sh: $f is missing (build it first; first_frame needs libxdamage-dev)" >&2; exit 2; }
-done
+[ -f "$build/CMakeCache.txt" ] || { echo "startup.sh: $build is no CMake build folder" >&2; exit 2; }
 cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 build_type="$(cache_value CMAKE_BUILD_TYPE)"
-if [ "$(cache_value TESMO_SANITIZE)" = "ON" ]; then
+if [ "$(cache_value TESMO_SANITIZE)" = "ON" ] || [ "$(cache_value TESMO_FUZZ)" = "ON" ]; then
   echo "startup.sh: $build is a sanitizer build; measure a release build" >&2
   exit 2
 fi
@@ -39,6 +39,14 @@ if [ "$build_type" = "Debug" ]; then
   echo "startup.sh: $build is a Debug build; measure a release build" >&2
   exit 2
 fi
+if [ ! -x "$minimal" ] || [ ! -x "$stopwatch" ]; then
+  [ "$(cache_value TESMO_BUILD_BENCHMARKS)" = "ON" ] || cmake -DTESMO_BUILD_BENCHMARKS=ON "$build" >/dev/null
+  cmake --build "$build" --target minimal_window first_frame >/dev/null ||
+    { echo "startup.sh: could not build the benchmark programs (first_frame needs libxdamage-dev)" >&2; exit 2; }
+fi
+for f in "$tesmo" "$minimal" "$stopwatch"; do
+  [ -x "$f" ] || { echo "startup.sh: $f is missing (build it first)" >&2; exit 2; }
+done
 
 run=()
 if [ -n "${STARTUP_NICE:-}" ]; then

@@ -22,7 +22,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Cla
   # Not where the builder chose a level already (dpkg-buildflags does), and
   # not under the sanitizers, whose own checks of the same calls it would
   # pre-empt. -U first: some compilers define a level of their own.
-  if(NOT TESMO_SANITIZE AND NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE|-fsanitize=")
+  if(NOT TESMO_SANITIZE AND NOT TESMO_FUZZ AND NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE|-fsanitize=")
     set(_tesmo_optimised "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
     add_compile_options("$<${_tesmo_optimised}:-U_FORTIFY_SOURCE>"
                         "$<${_tesmo_optimised}:-D_FORTIFY_SOURCE=2>")

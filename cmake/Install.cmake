@@ -27,7 +27,7 @@ set(TESMO_SCREENSHOT_URL "${TESMO_HOMEPAGE_URL}screenshot.png" CACHE STRING
 # A relative link keeps the installed tree movable (and is what Debian wants).
 file(RELATIVE_PATH _tesmo_bin_to_program "/prefix/${CMAKE_INSTALL_BINDIR}"
      "/prefix/${TESMO_INSTALL_PROGRAMDIR}")
-set(_tesmo_links_dir "${CMAKE_BINARY_DIR}/install-links")
+set(_tesmo_links_dir "${PROJECT_BINARY_DIR}/install-links")
 file(MAKE_DIRECTORY "${_tesmo_links_dir}")
 
 # Installs the executable target `target` into the program folder and links it
@@ -62,9 +62,9 @@ endif()
 # The help page and its pictures are data, so they live in <prefix>/share/tesmo;
 # links beside the program make them appear where the help command looks.
 set(TESMO_INSTALL_HELPDIR "${CMAKE_INSTALL_DATADIR}/tesmo")
-install(FILES "${CMAKE_SOURCE_DIR}/resources/help/drumo.htm"
+install(FILES "${PROJECT_SOURCE_DIR}/resources/help/drumo.htm"
         DESTINATION "${TESMO_INSTALL_HELPDIR}" COMPONENT tesmo)
-install(DIRECTORY "${CMAKE_SOURCE_DIR}/resources/help/img"
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/resources/help/img"
         DESTINATION "${TESMO_INSTALL_HELPDIR}" COMPONENT tesmo)
 file(RELATIVE_PATH _tesmo_program_to_help "/prefix/${TESMO_INSTALL_PROGRAMDIR}"
      "/prefix/${TESMO_INSTALL_HELPDIR}")
@@ -77,12 +77,12 @@ foreach(_entry drumo.htm img)
 endforeach()
 
 # Menu entry: "Open with Tesmo" passes the picture as %f, i.e. the command line.
-install(FILES "${CMAKE_SOURCE_DIR}/resources/desktop/tesmo.desktop"
+install(FILES "${PROJECT_SOURCE_DIR}/resources/desktop/tesmo.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications" COMPONENT tesmo)
 
 # Application icon in every hicolor size it was drawn in.
 foreach(size 16 22 24 32 48 64 128 256)
-  install(FILES "${CMAKE_SOURCE_DIR}/resources/app/tesmo-${size}.png"
+  install(FILES "${PROJECT_SOURCE_DIR}/resources/app/tesmo-${size}.png"
           DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"
           RENAME tesmo.png COMPONENT tesmo)
 endforeach()
@@ -92,7 +92,7 @@ endforeach()
 set(TESMO_SCREENSHOT_SIZE "")
 # The glob notices the picture appearing; the configure dependency notices it
 # changing (a dependency on a missing file would re-run CMake on every build).
-file(GLOB _tesmo_screenshot CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/docs/screenshot.png")
+file(GLOB _tesmo_screenshot CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/docs/screenshot.png")
 if(_tesmo_screenshot)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_tesmo_screenshot}")
   file(READ "${_tesmo_screenshot}" _png_head LIMIT 24 HEX)
@@ -104,8 +104,8 @@ if(_tesmo_screenshot)
 endif()
 # The release date goes into the AppStream file and the manual pages.
 set(TESMO_RELEASE_DATE "2026-12-13" CACHE STRING "Date of this release (YYYY-MM-DD)")
-set(_tesmo_metainfo "${CMAKE_BINARY_DIR}/generated/${TESMO_APPSTREAM_ID}.metainfo.xml")
-configure_file("${CMAKE_SOURCE_DIR}/resources/desktop/org.example.purlo_soft.tesmo.metainfo.xml.in"
+set(_tesmo_metainfo "${PROJECT_BINARY_DIR}/generated/${TESMO_APPSTREAM_ID}.metainfo.xml")
+configure_file("${PROJECT_SOURCE_DIR}/resources/desktop/org.example.purlo_soft.tesmo.metainfo.xml.in"
                "${_tesmo_metainfo}" @ONLY)
 install(FILES "${_tesmo_metainfo}" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo" COMPONENT tesmo)
 
@@ -115,8 +115,8 @@ find_program(TESMO_GZIP gzip)
 function(tesmo_install_manpage page)
   get_filename_component(_base "${page}" NAME)
   if(TESMO_GZIP)
-    set(_gz "${CMAKE_BINARY_DIR}/generated/man/${_base}.gz")
-    file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/generated/man")
+    set(_gz "${PROJECT_BINARY_DIR}/generated/man/${_base}.gz")
+    file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/generated/man")
     add_custom_command(OUTPUT "${_gz}"
       COMMAND "${TESMO_GZIP}" -9nc "${page}" > "${_gz}"
       DEPENDS "${page}" VERBATIM)
@@ -129,13 +129,13 @@ endfunction()
 # Tesmo's own page names where the help page is, which depends on the prefix
 # installed into (cpack installs under /usr whatever was configured), so the
 # page is written at install time, for that prefix.
-set(_tesmo_page "${CMAKE_BINARY_DIR}/generated/man/for-install/tesmo.1")
+set(_tesmo_page "${PROJECT_BINARY_DIR}/generated/man/for-install/tesmo.1")
 install(CODE "
   set(PROJECT_VERSION \"${PROJECT_VERSION}\")
   set(TESMO_RELEASE_DATE \"${TESMO_RELEASE_DATE}\")
   set(TESMO_PROGRAM_DIR \"\${CMAKE_INSTALL_PREFIX}/${TESMO_INSTALL_PROGRAMDIR}\")
   set(TESMO_HELP_DIR \"\${CMAKE_INSTALL_PREFIX}/${TESMO_INSTALL_HELPDIR}\")
-  configure_file(\"${CMAKE_SOURCE_DIR}/resources/desktop/tesmo.1.in\" \"${_tesmo_page}\" @ONLY)
+  configure_file(\"${PROJECT_SOURCE_DIR}/resources/desktop/tesmo.1.in\" \"${_tesmo_page}\" @ONLY)
   set(_page \"${_tesmo_page}\")
   if(EXISTS \"${TESMO_GZIP}\")
     execute_process(COMMAND \"${TESMO_GZIP}\" -9nc \"${_tesmo_page}\"
@@ -150,7 +150,7 @@ install(CODE "
 " COMPONENT tesmo)
 # The converter's page is made from its own --help text, so the two never drift.
 if(TARGET tesmo-convert)
-  set(_convert_page "${CMAKE_BINARY_DIR}/generated/man/tesmo-convert.1")
+  set(_convert_page "${PROJECT_BINARY_DIR}/generated/man/tesmo-convert.1")
   add_custom_command(OUTPUT "${_convert_page}"
     COMMAND "${CMAKE_COMMAND}" -DPROGRAM=$<TARGET_FILE:tesmo-convert> -DOUT=${_convert_page}
             -DDATE=${TESMO_RELEASE_DATE}

@@ -11,11 +11,11 @@ set(TESMO_PACKAGE_DATE "Sun, 13 Dec 2026 00:00:00 +0000" CACHE STRING
 
 # The files Debian expects under /usr/share/doc/<package>.
 set(_tesmo_docdir "${CMAKE_INSTALL_DATADIR}/doc/tesmo")
-install(FILES "${CMAKE_SOURCE_DIR}/resources/desktop/copyright"
+install(FILES "${PROJECT_SOURCE_DIR}/resources/desktop/copyright"
         DESTINATION "${_tesmo_docdir}" COMPONENT tesmo)
 # The package is native (made by the program's own makers, version without a
 # Debian revision), so its changelog is changelog.gz.
-set(_tesmo_changelog "${CMAKE_BINARY_DIR}/generated/changelog")
+set(_tesmo_changelog "${PROJECT_BINARY_DIR}/generated/changelog")
 file(WRITE "${_tesmo_changelog}"
   "tesmo (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
   "  * Release ${PROJECT_VERSION}.\n\n"
@@ -30,7 +30,7 @@ endif()
 
 # The help page is read by the running program (its help button), so it lives
 # in /usr/share/tesmo, not in /usr/share/doc, which a system may leave out.
-install(FILES "${CMAKE_SOURCE_DIR}/resources/desktop/lintian-overrides"
+install(FILES "${PROJECT_SOURCE_DIR}/resources/desktop/lintian-overrides"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME tesmo COMPONENT tesmo)
 
 set(CPACK_GENERATOR "DEB")

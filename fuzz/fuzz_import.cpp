@@ -2,9 +2,10 @@
 // is tried as a file named *.png (the PNG header check and the PNG reader)
 // and as any other name (BMP, JPEG, GIF and icons, with the icon's mask
 // path), both stretchings, and whole-picture decoding. The import must never
-// crash, leak or read out of bounds, and whatever it accepts must fit.
+// crash, leak or read out of bounds, and whatever it accepts must fit. Run
+// with a memory limit and a time limit per input (fuzz/run_short.sh), so
+// that a small input that costs much memory or time is caught too.
 
-#include <QtGlobal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,8 +14,6 @@
 #include "files/import_decode.h"
 
 namespace {
-
-void Quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 void Check(bool ok) {
   if (!ok) std::abort();
@@ -35,17 +34,11 @@ void Stage(std::span<const std::uint8_t> bytes, bool asPng) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  qInstallMessageHandler(Quiet);  // Qt's reader complains about every broken file
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::span<const std::uint8_t> bytes(data, size);
   Stage(bytes, true);
   Stage(bytes, false);
-  // The whole picture at its own size: only for small claims, or the fuzzer
-  // spends its time filling valid 40-megapixel bitmaps.
+  // The whole picture at its own size, within the memory budget of the input's size.
   tesmo::DecodeResult whole = tesmo::DecodePicture(bytes, size > 0 && (data[0] & 1));
   if (whole.error == tesmo::PictureError::kNone) {
     Check(!whole.bitmap.empty());

@@ -8,7 +8,7 @@ PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
-  libpng-dev libjpeg62-turbo-dev
+  libpng-dev libjpeg62-turbo-dev libgif-dev
   # paste reads the X11 clipboard over a connection of its own
   libxcb1-dev
   # Qt's own texts in the user's language (dialog buttons, file dialogs)

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds Tesmo with AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs every test (unit, GUI, end-to-end), then a
-# short fuzz run. Arguments go to ctest (e.g. -R pattern).
+# UndefinedBehaviorSanitizer and warnings as errors (the sanitize preset of
+# CMakePresets.json, the benchmark programs included), runs every test (unit,
+# GUI, end-to-end), then a short fuzz run. Arguments go to ctest (e.g. -R pattern).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/scripts/setup.sh"
 build="${TESMO_TEST_BUILD_DIR:-$here/build-test}"
-bash "$here/scripts/build.sh" "$build" -DTESMO_SANITIZE=ON
+cmake -S "$here" --preset sanitize -B "$build" >/dev/null
+cmake --build "$build" -j "$(nproc)"
 # Leak checks are set per test (tests/sanitizer_env.cmake): on for the unit,
 # converter and GUI tests, off for the end-to-end ones. This is the default
 # for anything else.

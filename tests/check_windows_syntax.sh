@@ -5,7 +5,7 @@
 # new file is checked the day it is added. Those that use Qt get Qt's headers
 # (platform-neutral enough for this; the Linux build's configuration header
 # carries attributes MinGW does not know, hence -Wno-attributes); those that
-# use libpng or libjpeg get just those libraries' headers.
+# use libpng, libjpeg or giflib get just those libraries' headers.
 # Exits 77 (skipped) when the compiler is missing.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -31,7 +31,7 @@ sed -e "s/@PROJECT_VERSION_MAJOR@/$major/g" -e "s/@PROJECT_VERSION_MINOR@/$minor
 mkdir -p "$work/imagelibs"
 for h in /usr/include/libpng16/png.h /usr/include/libpng16/pngconf.h \
   /usr/include/libpng16/pnglibconf.h /usr/include/jpeglib.h /usr/include/jmorecfg.h \
-  /usr/include/jerror.h /usr/include/*/jconfig.h; do
+  /usr/include/jerror.h /usr/include/*/jconfig.h /usr/include/gif_lib.h; do
   [ -e "$h" ] && ln -s "$h" "$work/imagelibs/"
 done
 
@@ -51,7 +51,8 @@ flags=(-std=c++20 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conve
 pending_list="$here/tests/windows/syntax_pending.txt"
 pending=" "
 if [ -e "$pending_list" ]; then
-  pending+="$(grep -v -E '^[[:space:]]*(#|$)' "$pending_list" | awk '{print $1}' | tr '\n' ' ')"
+  # An empty list (every source compiles) is the goal, not an error.
+  pending+="$(grep -v -E '^[[:space:]]*(#|$)' "$pending_list" | awk '{print $1}' | tr '\n' ' ' || true)"
 fi
 
 mapfile -t sources < <(find "$here/src" -name '*.cpp' | sort)

@@ -2,7 +2,20 @@
 """Writes the picture-import test corpus into the folder given as the only
 argument: sound pictures and the broken, lying and hostile files a user
 might throw at the importer. The unit tests run this and hold the expected
-outcome of each file; nothing here is committed as a binary."""
+outcome of each file; the short fuzz run replays the whole corpus under a
+memory and a time limit; bench/bad_files.sh prints what each file costs.
+Nothing here is committed as a binary.
+
+The hostile files come in classes:
+- work multiplied by the file's own structure: an icon whose 200 directory
+  entries all point at one PNG that fails, a JPEG that repeats one scan
+  3,000 times and one that splits its coefficients into 63 scans;
+- memory from what a header claims: a 54-byte BMP, a 500-byte progressive
+  JPEG, a 1 KB run-length BMP and an interlaced PNG in an icon, each
+  claiming some 40 megapixels;
+- PNG text chunks: a thousand compressed text chunks of 780 KB each;
+- leftover memory: pictures whose pixels are missing, which must come out
+  in a stated colour (or be refused), never as whatever memory held."""
 
 import io
 import os
@@ -60,6 +73,443 @@ def ico_image_32(width, height, bgra):
     info = struct.pack("<IiiHHIIiiII", 40, width, 2 * height, 1, 32, 0, 0, 0, 0, 0, 0)
     mask = b"\x00" * ((width + 31) // 32 * 4 * height)
     return info + bytes(bgra) * (width * height) + mask
+
+
+def jpeg_marker(code, payload):
+    return bytes([0xFF, code]) + struct.pack(">H", len(payload) + 2) + payload
+
+
+def jpeg_entropy(bits):
+    """A string of '0'/'1' as entropy-coded bytes: padded with ones, every
+    0xFF byte stuffed with a zero."""
+    bits += "1" * (-len(bits) % 8)
+    out = bytearray()
+    for i in range(0, len(bits), 8):
+        b = int(bits[i:i + 8], 2)
+        out.append(b)
+        if b == 0xFF:
+            out.append(0)
+    return bytes(out)
+
+
+def progressive_jpeg(width, height, components, ac_scans, dc_bytes=None):
+    """A progressive JPEG whose blocks are all zero: quantisation and Huffman
+    tables, one DC scan (every block's difference in category 0, a one-bit
+    code), then AC scans of the first component, one for each (first, last)
+    coefficient band in `ac_scans`, that skip every block with end-of-band
+    runs of 32,767 blocks. `dc_bytes` cuts the DC scan's data short (and
+    leaves out the end marker)."""
+    blocks = ((width + 7) // 8) * ((height + 7) // 8)
+    head = b"\xff\xd8" + jpeg_marker(0xDB, b"\x00" + b"\x01" * 64)
+    sof = struct.pack(">BHHB", 8, height, width, components)
+    sof += b"".join(struct.pack(">BBB", c + 1, 0x11, 0) for c in range(components))
+    head += jpeg_marker(0xC2, sof)
+    # DC table 0: category 0 coded "0". AC table 0: EOB14 (0xE0) "0", EOB0 "10".
+    head += jpeg_marker(0xC4, b"\x00" + bytes([1] + [0] * 15) + b"\x00")
+    head += jpeg_marker(0xC4, b"\x10" + bytes([1, 1] + [0] * 14) + b"\xe0\x00")
+    dc_sos = bytes([components]) + b"".join(bytes([c + 1, 0x00]) for c in range(components))
+    head += jpeg_marker(0xDA, dc_sos + b"\x00\x00\x00")
+    dc = b"\x00" * ((blocks * components + 7) // 8)
+    if dc_bytes is not None:
+        return head + dc[:dc_bytes]
+    runs = jpeg_entropy(("0" + "1" * 14) * ((blocks + 32766) // 32767))
+    ac = b"".join(jpeg_marker(0xDA, bytes([1, 1, 0, first, last, 0])) + runs
+                  for first, last in ac_scans)
+    return head + dc + ac + b"\xff\xd9"
+
+
+def png_rgb_rows(width, height, idat_size, interlace=0):
+    """A stored (uncompressed) RGB PNG whose rows all differ, so that every
+    row's arrival can be seen; its image data in IDAT chunks of idat_size."""
+    rows = [bytes(((x * 7 + y * 31) ^ (x >> 2)) & 0xFF for x in range(width * 3))
+            for y in range(height)]
+    ihdr = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, interlace)
+    z = zlib.compress(b"".join(b"\x00" + r for r in rows), 0)
+    idats = b"".join(chunk(b"IDAT", z[i:i + idat_size]) for i in range(0, len(z), idat_size))
+    return SIG + chunk(b"IHDR", ihdr) + idats + chunk(b"IEND", b"")
+
+
+def png_rgba(width, height, pixels, interlace):
+    """An RGBA PNG of pixels[y][x] = (r, g, b, a), interlaced (Adam7) or not."""
+    def raw(rows):
+        return b"".join(b"\x00" + b"".join(bytes(p) for p in row) for row in rows)
+    if not interlace:
+        data = raw(pixels)
+    else:
+        data = b""
+        for x0, y0, dx, dy in ((0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4),
+                               (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)):
+            rows = [[pixels[y][x] for x in range(x0, width, dx)] for y in range(y0, height, dy)]
+            if rows and rows[0]:
+                data += raw(rows)
+    ihdr = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 1 if interlace else 0)
+    return SIG + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(data, 0)) + chunk(b"IEND", b"")
+
+
+def hostile(folder):
+    side = 6324
+    # ---- work multiplied by the file's own structure ----
+    # 200 directory entries, all pointing at one PNG that claims 6324 x 6324
+    # and breaks at once (an invalid deflate block), then a small image.
+    failing = (SIG + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0)) +
+               chunk(b"IDAT", b"\x78\x9c\xff\xff\xff\xff") + chunk(b"IEND", b""))
+    entries = 200
+    at = 6 + 16 * (entries + 1)
+    small = ico_image_32(16, 16, (0, 0, 255, 255))  # opaque red, alpha used
+    directory = b"".join(ico_entry(0, 0, 32, len(failing), at) for _ in range(entries))
+    directory += ico_entry(16, 16, 32, len(small), at + len(failing))
+    write(folder, "ico_200_entries_one_failing_png.ico",
+          struct.pack("<HHH", 0, 1, entries + 1) + directory + failing + small)
+    write(folder, "png_breaks_at_once.png", failing)
+    # One AC scan repeated 3,000 times over 262,144 blocks.
+    write(folder, "jpeg_3000_scans.jpg", progressive_jpeg(4096, 4096, 1, [(1, 63)] * 3000))
+    # 63 AC scans of one coefficient each: each new, but more than any encoder makes.
+    write(folder, "jpeg_63_band_scans.jpg",
+          progressive_jpeg(2048, 2048, 1, [(k, k) for k in range(1, 64)]))
+    # As encoders make them: the bands 1-5 and 6-63, decoded.
+    write(folder, "jpeg_two_band_scans.jpg", progressive_jpeg(2048, 2048, 1, [(1, 5), (6, 63)]))
+
+    # ---- memory from what a header claims ----
+    write(folder, "bmp_claims_6324.bmp",
+          b"BM" + struct.pack("<IHHI", 54, 0, 0, 54) +
+          struct.pack("<IiiHHIIiiII", 40, side, side, 1, 24, 0, 0, 0, 0, 0, 0))
+    write(folder, "jpeg_progressive_claims.jpg", progressive_jpeg(side, side, 3, [], dc_bytes=24))
+    # Run-length rows: a few runs, then a jump far up; 1 KB in all.
+    runs = (b"\xff\x01" * 24 + b"\x00\x00") * 8 + b"\x00\x02\x00\xff" * 40 + b"\x00\x01"
+    palette = b"".join(bytes([i, 255 - i, i // 2, 0]) for i in range(256))
+    info = struct.pack("<IiiHHIIiiII", 40, side, side, 1, 8, 1, len(runs), 0, 0, 256, 0)
+    write(folder, "bmp_rle_claims.bmp",
+          b"BM" + struct.pack("<IHHI", 14 + 40 + 1024 + len(runs), 0, 0, 14 + 40 + 1024) +
+          info + palette + runs)
+    # An interlaced 6300 x 6300 PNG inside an icon whose data holds one row
+    # of the first pass.
+    wide = 6300
+    pass1 = b"\x00" + b"\x40\x80\xc0\xff" * ((wide + 7) // 8)
+    interlaced = (SIG + chunk(b"IHDR", struct.pack(">IIBBBBB", wide, wide, 8, 6, 0, 0, 1)) +
+                  chunk(b"IDAT", zlib.compress(pass1)) + chunk(b"IEND", b""))
+    write(folder, "ico_interlaced_png_claims.ico",
+          struct.pack("<HHH", 0, 1, 1) + ico_entry(0, 0, 32, len(interlaced), 22) + interlaced)
+
+    # PNG image data that would take longer to inflate than the time budget
+    # allows (10954 x 10954 at 8 bytes a pixel: 960 MB), and the same size at
+    # 3 bytes a pixel (360 MB), which is decoded; each with one row of data.
+    big = 10954
+    for name, colour_type, depth, pixel in (("png_data_over_budget.png", 6, 16, 8),
+                                            ("png_data_within_budget.png", 2, 8, 3)):
+        ihdr = struct.pack(">IIBBBBB", big, big, depth, colour_type, 0, 0, 0)
+        row = b"\x00" + b"\x40" * (big * pixel)
+        write(folder, name, SIG + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(row, 9)) +
+              chunk(b"IEND", b""))
+
+    # ---- PNG text chunks ----
+    text = chunk(b"zTXt", b"Comment\x00\x00" + zlib.compress(b"\x00" * 800000, 9))
+    small_png = png(8, 8, noisy_rows(8, 8))
+    ihdr_end = 8 + 25
+    write(folder, "png_text_chunks.png", small_png[:ihdr_end] + text * 1000 + small_png[ihdr_end:])
+    write(folder, "png_no_text_chunks.png", small_png)
+
+    # ---- leftover memory: missing pixels ----
+    # A BMP whose pixel offset lies far past its end, with bytes after the
+    # header that are not its pixels.
+    info = struct.pack("<IiiHHIIiiII", 40, 64, 64, 1, 24, 0, 64 * 64 * 3, 0, 0, 0, 0)
+    write(folder, "bmp_offset_past_end.bmp",
+          b"BM" + struct.pack("<IHHI", 54 + 600, 0, 0, 0xFFFFFF00) + info + b"\x00\x00\xff" * 200)
+    # A GIF whose one frame covers the screen and breaks off after a few
+    # rows: red and blue pixels, the screen's background colour green.
+    gif = Image.new("P", (64, 64), 1)
+    gif.putpalette([255, 0, 0, 0, 0, 255, 0, 255, 0] + [0] * 759)
+    for y in range(64):
+        for x in range(64):
+            gif.putpixel((x, y), ((x * 7 + y * 13) ^ (x * y)) % 3 % 2)
+    buf = io.BytesIO()
+    gif.save(buf, "GIF", interlace=False, background=2, optimize=False)
+    g = buf.getvalue()
+    data_at = g.index(b"\x2c\x00\x00\x00\x00\x40\x00\x40\x00") + 10  # after the image descriptor
+    # Cut in the second data block: the first block's rows arrive whole.
+    write(folder, "gif_cut_in_frame.gif", g[:data_at + 1 + 256 + 50])
+    write(folder, "gif_cut_in_first_row.gif", g[:data_at + 1 + 40])
+    # LZW minimum code size 12: no GIF can have it.
+    write(folder, "gif_lzw_code_size_12.gif", g[:data_at] + b"\x0c" + g[data_at + 1:])
+
+    # ---- damaged pictures: every row that arrived counts ----
+    # 32 rows of 1,201 bytes in one IDAT chunk, cut at 20 % and 30 %: six
+    # and nine rows arrive whole.
+    whole = png_rgb_rows(400, 32, 1 << 20)
+    write(folder, "png_rows_whole.png", whole)
+    write(folder, "png_cut_20.png", whole[:len(whole) * 20 // 100])
+    write(folder, "png_cut_30.png", whole[:len(whole) * 30 // 100])
+    # The same pixels interlaced and not, and the interlaced file cut short.
+    pixels = [[((x * 29) & 255, (y * 17) & 255, ((x ^ y) * 5) & 255, (x * y * 3) & 255)
+               for x in range(37)] for y in range(29)]
+    write(folder, "png_not_interlaced.png", png_rgba(37, 29, pixels, False))
+    interlaced = png_rgba(37, 29, pixels, True)
+    write(folder, "png_interlaced.png", interlaced)
+    write(folder, "png_interlaced_cut.png", interlaced[:len(interlaced) * 2 // 3])
+    # Under 8 KB of image data, cut in the middle: 19 of 40 rows arrive.
+    short = png_rgb_rows(30, 40, 1 << 20)
+    write(folder, "png_short_whole.png", short)
+    write(folder, "png_short_cut.png", short[:len(short) // 2])
+
+
+# ---- BMP and GIF of every kind the decoders take, each with its expected
+# pixels (folder "variants": NAME.bmp or NAME.gif beside NAME.expect, which
+# holds the width and height as 32-bit little-endian numbers, then every
+# pixel as 0x00BBGGRR, row by row from the top). The expectations are worked
+# out here, independently of the decoders.
+
+BACKGROUND = (0x00, 0x63, 0xB1)  # the import's background colour, as R, G, B
+
+
+def over_background(r, g, b, a):
+    return tuple((c * a + k * (255 - a) + 127) // 255 for c, k in zip((r, g, b), BACKGROUND))
+
+
+def widen(value, bits):
+    """A channel of `bits` bits to 8 bits: narrower ones repeat their bits,
+    wider ones keep their top 8."""
+    if bits == 0:
+        return 0
+    if bits >= 8:
+        return value >> (bits - 8)
+    out, shift = 0, 8 - bits
+    while shift > -bits:
+        out |= value << shift if shift >= 0 else value >> -shift
+        shift -= bits
+    return out & 0xFF
+
+
+def expect_file(width, height, rgb_rows):
+    """rgb_rows: height rows (top first) of width (r, g, b) tuples."""
+    out = struct.pack("<II", width, height)
+    for row in rgb_rows:
+        out += b"".join(struct.pack("<I", r | (g << 8) | (b << 16)) for r, g, b in row)
+    return out
+
+
+def bmp_file(width, height, bits, stored_rows, compression=0, palette=b"", info_size=40,
+             masks=None, colours=0, gap=0, top_down=False, masks_after=b""):
+    """stored_rows: the rows as stored (bottom row first unless top_down),
+    unpadded; run-length data as one row."""
+    stride = (width * bits + 31) // 32 * 4
+    if compression in (1, 2):
+        data = b"".join(stored_rows)
+    else:
+        data = b"".join(r + b"\x00" * (stride - len(r)) for r in stored_rows)
+    h = -height if top_down else height
+    if info_size == 12:
+        info = struct.pack("<IHHHH", 12, width, height, 1, bits)
+    else:
+        info = struct.pack("<IiiHHIIiiII", info_size, width, h, 1, bits, compression, len(data),
+                           2835, 2835, colours, 0)
+        if info_size > 40:
+            info += struct.pack("<IIII", *(masks or (0, 0, 0, 0)))
+            info += b"\x00" * (info_size - len(info))
+    body = info + masks_after + palette
+    offset = 14 + len(body) + gap
+    return b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset) + body + b"\x00" * gap + data
+
+
+def pack_indices(values, bits):
+    acc, n, out = 0, 0, bytearray()
+    for v in values:
+        acc, n = (acc << bits) | v, n + bits
+        while n >= 8:
+            out.append((acc >> (n - 8)) & 0xFF)
+            n -= 8
+    if n:
+        out.append((acc << (8 - n)) & 0xFF)
+    return bytes(out)
+
+
+def variants(folder):
+    folder = os.path.join(folder, "variants")
+    os.makedirs(folder, exist_ok=True)
+
+    def put(name, data, width, height, rows):
+        write(folder, name, data)
+        write(folder, name.rsplit(".", 1)[0] + ".expect", expect_file(width, height, rows))
+
+    colours = [((i * 37) & 255, (i * 91 + 40) & 255, (255 - i * 13) & 255) for i in range(256)]
+
+    def palette(n, entry=4):
+        return b"".join(bytes([b, g, r]) + (b"\x00" if entry == 4 else b"")
+                        for r, g, b in colours[:n])
+
+    # Palette pictures: 1, 4 and 8 bits, bottom-up and top-down, the old
+    # 12-byte header with 3-byte palette entries, and a palette shorter than
+    # the indexes (those pixels are transparent: the background colour).
+    for bits, w, h in ((1, 13, 5), (4, 7, 6), (8, 9, 4)):
+        index = [[(x * 3 + y * 5) % (1 << bits) for x in range(w)] for y in range(h)]
+        rows = [[colours[i] for i in r] for r in index]
+        stored = [pack_indices(r, bits) for r in reversed(index)]
+        put(f"bmp_palette_{bits}.bmp", bmp_file(w, h, bits, stored, palette=palette(1 << bits)),
+            w, h, rows)
+        put(f"bmp_palette_{bits}_top_down.bmp",
+            bmp_file(w, h, bits, [pack_indices(r, bits) for r in index],
+                     palette=palette(1 << bits), top_down=True), w, h, rows)
+        put(f"bmp_palette_{bits}_old_header.bmp",
+            bmp_file(w, h, bits, stored, palette=palette(1 << bits, 3), info_size=12), w, h, rows)
+    index = [[(x + 2 * y) % 7 for x in range(6)] for y in range(3)]
+    put("bmp_palette_short.bmp",
+        bmp_file(6, 3, 8, [bytes(r) for r in reversed(index)], palette=palette(4), colours=4),
+        6, 3, [[colours[i] if i < 4 else BACKGROUND for i in r] for r in index])
+
+    # 24 and 32 bits (a 32-bit pixel's fourth byte is not alpha here).
+    rnd = __import__("random").Random(11)
+    pix = [[(rnd.randrange(256), rnd.randrange(256), rnd.randrange(256)) for x in range(7)]
+           for y in range(3)]
+    put("bmp_24.bmp", bmp_file(7, 3, 24, [b"".join(bytes([b, g, r]) for r, g, b in row)
+                                           for row in reversed(pix)]), 7, 3, pix)
+    put("bmp_24_top_down.bmp", bmp_file(7, 3, 24, [b"".join(bytes([b, g, r]) for r, g, b in row)
+                                                   for row in pix], top_down=True), 7, 3, pix)
+    put("bmp_32.bmp", bmp_file(7, 3, 32, [b"".join(bytes([b, g, r, 9]) for r, g, b in row)
+                                           for row in reversed(pix)]), 7, 3, pix)
+    # The pixels behind a gap after the headers; an offset pointing into the
+    # headers is ignored.
+    put("bmp_24_gap.bmp", bmp_file(7, 3, 24, [b"".join(bytes([b, g, r]) for r, g, b in row)
+                                               for row in reversed(pix)], gap=10), 7, 3, pix)
+    inside = bytearray(bmp_file(7, 3, 24, [b"".join(bytes([b, g, r]) for r, g, b in row)
+                                          for row in reversed(pix)]))
+    inside[10:14] = struct.pack("<I", 20)
+    put("bmp_24_offset_in_header.bmp", bytes(inside), 7, 3, pix)
+    # A file cut in its second stored row: the rest reads as zero bytes (black).
+    cut = bmp_file(7, 3, 24, [b"".join(bytes([b, g, r]) for r, g, b in row) for row in reversed(pix)])
+    cut = cut[:54 + 24 + 6]
+    put("bmp_24_cut.bmp", cut, 7, 3, [[(0, 0, 0)] * 7, [pix[1][0], pix[1][1]] + [(0, 0, 0)] * 5,
+                                       pix[2]])
+
+    # 16 bits: 5-5-5 without masks, 5-6-5 and 4-4-4 with; white must stay white.
+    values = [[(x * 4099 + y * 7919) & 0xFFFF for x in range(6)] for y in range(3)]
+    values[0][0] = 0xFFFF
+    for name, masks in (("555", (0x7C00, 0x03E0, 0x001F)), ("565", (0xF800, 0x07E0, 0x001F)),
+                        ("444", (0x0F00, 0x00F0, 0x000F))):
+        def channel(v, m):
+            shift = (m & -m).bit_length() - 1
+            return widen((v & m) >> shift, bin(m).count("1"))
+        rows = [[tuple(channel(v, m) for m in masks) for v in r] for r in values]
+        stored = [b"".join(struct.pack("<H", v) for v in r) for r in reversed(values)]
+        if name == "555":
+            put("bmp_16_555.bmp", bmp_file(6, 3, 16, stored), 6, 3, rows)
+        else:
+            put(f"bmp_16_{name}.bmp",
+                bmp_file(6, 3, 16, stored, compression=3, masks_after=struct.pack("<III", *masks)),
+                6, 3, rows)
+    # 32-bit masks: blue-green-red order, 10-bit channels (their top 8 bits),
+    # and alpha from a version-4 header, drawn over the background colour.
+    words = [[rnd.randrange(1 << 32) for x in range(5)] for y in range(2)]
+    stored = [b"".join(struct.pack("<I", v) for v in r) for r in reversed(words)]
+    put("bmp_32_masks_reversed.bmp",
+        bmp_file(5, 2, 32, stored, compression=3,
+                 masks_after=struct.pack("<III", 0xFF, 0xFF00, 0xFF0000)),
+        5, 2, [[(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF) for v in r] for r in words])
+    put("bmp_32_masks_10bit.bmp",
+        bmp_file(5, 2, 32, stored, compression=3,
+                 masks_after=struct.pack("<III", 0x3FF00000, 0x000FFC00, 0x000003FF)),
+        5, 2, [[((v >> 22) & 0xFF, (v >> 12) & 0xFF, (v >> 2) & 0xFF) for v in r] for r in words])
+    put("bmp_32_alpha.bmp",
+        bmp_file(5, 2, 32, stored, compression=3, info_size=108,
+                 masks=(0xFF0000, 0xFF00, 0xFF, 0xFF000000)),
+        5, 2, [[over_background((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF, v >> 24) for v in r]
+               for r in words])
+
+    # Run-length pictures: runs, absolute runs, the end of a row, a jump,
+    # the end of the picture; whatever is never drawn is the background.
+    c = colours
+    rle8 = (b"\x03\x05" + b"\x00\x03\x01\x02\x03\x00" + b"\x00\x00" +  # stored row 0
+            b"\x00\x02\x02\x01" +                                     # jump 2 right, 1 row on
+            b"\x02\x07" + b"\x00\x00" +                               # stored row 2 ends
+            b"\x0a\x09" + b"\x00\x01")                                # stored row 3, cut; end
+    put("bmp_rle8.bmp", bmp_file(8, 4, 8, [rle8], compression=1, palette=palette(256)), 8, 4,
+        [[c[9]] * 8,
+         [BACKGROUND] * 2 + [c[7], c[7]] + [BACKGROUND] * 4,
+         [BACKGROUND] * 8,
+         [c[5], c[5], c[5], c[1], c[2], c[3], BACKGROUND, BACKGROUND]])
+    rle4 = b"\x05\x12" + b"\x00\x03\x34\x50" + b"\x00\x00" + b"\x04\x67" + b"\x00\x01"
+    put("bmp_rle4.bmp", bmp_file(9, 3, 4, [rle4], compression=2, palette=palette(16)), 9, 3,
+        [[BACKGROUND] * 9,
+         [c[6], c[7], c[6], c[7]] + [BACKGROUND] * 5,
+         [c[1], c[2], c[1], c[2], c[1], c[3], c[4], c[5], BACKGROUND]])
+
+    # 16-bit PNG: every grey value once (scaled to 8 bits, rounded, as libpng
+    # scales: high byte plus a correction from the low one), and RGBA drawn
+    # over the background colour.
+    def scale16(v):
+        hi, lo = v >> 8, v & 0xFF
+        return hi + (((lo - hi + 128) * 65535) >> 24)
+
+    def png16(width, height, colour_type, samples):
+        raw = b"".join(b"\x00" + b"".join(struct.pack(">H", v) for v in row) for row in samples)
+        ihdr = struct.pack(">IIBBBBB", width, height, 16, colour_type, 0, 0, 0)
+        return SIG + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+
+    grey = [[y * 256 + x for x in range(256)] for y in range(256)]
+    put("png_16_grey.png", png16(256, 256, 0, grey), 256, 256,
+        [[(scale16(v),) * 3 for v in row] for row in grey])
+    rgba = [[rnd.randrange(65536) for _ in range(4 * 40)] for _ in range(30)]
+    put("png_16_rgba.png", png16(40, 30, 6, rgba), 40, 30,
+        [[over_background(*(scale16(v) for v in row[4 * x:4 * x + 4])) for x in range(40)]
+         for row in rgba])
+
+    # GIF: a frame smaller than the screen over the background colour, with
+    # and without a transparent colour; a local colour table; interlaced rows.
+    table = b"".join(bytes(col) for col in colours[:16])
+
+    def lzw(indices, size=4):
+        """Every pixel a literal code behind a clear code: the code width never grows."""
+        clear, width = 1 << size, size + 1
+        acc, n, out = 0, 0, bytearray()
+        for code in [x for i in indices for x in (clear, i)] + [clear + 1]:
+            acc |= code << n
+            n += width
+            while n >= 8:
+                out.append(acc & 0xFF)
+                acc >>= 8
+                n -= 8
+        if n:
+            out.append(acc & 0xFF)
+        blocks = b"".join(bytes([len(out[i:i + 255])]) + bytes(out[i:i + 255])
+                          for i in range(0, len(out), 255))
+        return bytes([size]) + blocks + b"\x00"
+
+    def gif_file(sw, sh, background, frame, transparent=None, local=None, interlace=False):
+        left, top, w, h, index = frame
+        head = b"GIF89a" + struct.pack("<HHBBB", sw, sh, 0x80 | 0x33, background, 0) + table
+        if transparent is not None:
+            head += b"\x21\xf9\x04\x01\x00\x00" + bytes([transparent]) + b"\x00"
+        flags = (0x83 if local else 0) | (0x40 if interlace else 0)
+        order = list(range(h))
+        if interlace:
+            order = (list(range(0, h, 8)) + list(range(4, h, 8)) + list(range(2, h, 4)) +
+                     list(range(1, h, 2)))
+        data = [index[y][x] for y in order for x in range(w)]
+        return (head + b"\x2c" + struct.pack("<HHHHB", left, top, w, h, flags) + (local or b"") +
+                lzw(data) + b"\x3b")
+
+    def gif_expect(sw, sh, fill, frame, transparent=None, table_colours=colours):
+        left, top, w, h, index = frame
+        rows = [[fill] * sw for _ in range(sh)]
+        for y in range(h):
+            for x in range(w):
+                if left + x < sw and top + y < sh:
+                    i = index[y][x]
+                    rows[top + y][left + x] = BACKGROUND if i == transparent else table_colours[i]
+        return rows
+
+    index = [[(x * 3 + y * 7) % 16 for x in range(6)] for y in range(5)]
+    frame = (3, 2, 6, 5, index)
+    put("gif_small_frame.gif", gif_file(12, 9, 4, frame), 12, 9, gif_expect(12, 9, colours[4], frame))
+    put("gif_small_frame_transparent.gif", gif_file(12, 9, 4, frame, transparent=2), 12, 9,
+        gif_expect(12, 9, BACKGROUND, frame, transparent=2))
+    local = list(reversed(colours[:16]))
+    put("gif_local_table.gif",
+        gif_file(6, 5, 0, (0, 0, 6, 5, index), local=b"".join(bytes(col) for col in local)),
+        6, 5, gif_expect(6, 5, colours[0], (0, 0, 6, 5, index), table_colours=local))
+    tall = [[(x + y * 5) % 16 for x in range(5)] for y in range(19)]
+    put("gif_interlaced.gif", gif_file(5, 19, 0, (0, 0, 5, 19, tall), interlace=True), 5, 19,
+        gif_expect(5, 19, colours[0], (0, 0, 5, 19, tall)))
+    # A frame reaching past the screen is cut at its edge.
+    put("gif_frame_past_screen.gif", gif_file(6, 4, 1, (2, 1, 6, 5, index)), 6, 4,
+        gif_expect(6, 4, colours[1], (2, 1, 6, 5, index)))
 
 
 def main(folder):
@@ -137,6 +587,9 @@ def main(folder):
     b[18:26] = struct.pack("<ii", 100000, 100000)
     write(folder, "huge.bmp", bytes(b))
     write(folder, "trunc_rows.bmp", bmp24(8, 8)[:54 + 3 * 24])
+
+    hostile(folder)
+    variants(folder)
 
     os.makedirs(os.path.join(folder, "folder.png"), exist_ok=True)
     fifo = os.path.join(folder, "fifo.png")

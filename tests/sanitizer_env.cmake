@@ -4,7 +4,7 @@
 # at exit, and keep leak checks off. Harmless in a build without sanitizers.
 set(TESMO_LEAK_CHECK_ENV
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
-    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan-suppressions.txt:print_suppressions=0")
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt:print_suppressions=0")
 set(TESMO_NO_LEAK_CHECK_ENV "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
 
 # The same for the tests gtest_discover_tests finds in `target` (called after

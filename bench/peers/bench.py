@@ -2,14 +2,16 @@
 """Times tesmo-convert beside ImageMagick, Pillow and libvips, each making a
 32x32 icon from the centred square of the same pictures, and beside the
 floors (reading the file; djpeg -scale 1/8 for the JPEG; inflating the PNG's
-data). Prints a Markdown table of median wall time and peak memory (the
-child's maximum resident set size).
+data). Prints a Markdown table of median wall time, CPU time (user + system)
+and peak memory (the child's maximum resident set size), and for every
+picture whether tesmo-convert is ahead of every peer in each of the three.
 
-  bench.py --tesmo PATH --pictures FOLDER --floor PATH [--runs N] [--out FILE]
+  bench.py --tesmo PATH --pictures FOLDER --floor PATH --measure PATH [--runs N] [--out FILE]
 
-Every command runs once to warm the page cache, then N times in rounds
-(each round runs every command once), so slow drift of the machine spreads
-over all tools alike."""
+Every command runs once to warm the page cache, then N times (default 5) in
+rounds (each round runs every command once), so slow drift of the machine
+spreads over all tools alike. CPU time and peak memory are the kernel's
+accounting of the child (wait4, through measure.c: microseconds and KiB)."""
 
 import argparse
 import os
@@ -23,6 +25,7 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 IM = "convert-im6.q16"
+MEASURE = None  # the measure program, from --measure
 
 # file, description, ImageMagick frame (the image the others take).
 INPUTS = [
@@ -98,18 +101,18 @@ def commands(name, pictures, tesmo, floor, outdir):
 
 
 def run_once(cmd):
-    """Wall seconds (measured here) and peak memory in KiB (GNU time's %M, so
-    that the figure is the command's own and not that of a forked Python)."""
-    with tempfile.NamedTemporaryFile("r") as rep:
+    """Wall seconds (measured here), peak memory in KiB and CPU seconds (user +
+    system), the command's own, as the kernel accounted them (measure.c)."""
+    with tempfile.NamedTemporaryFile("r") as rep, tempfile.TemporaryFile() as err:
         t0 = time.perf_counter()
-        p = subprocess.run(["/usr/bin/time", "-f", "%M %U %S", "-o", rep.name, *cmd],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        p = subprocess.run([MEASURE, rep.name, *cmd], stdout=subprocess.DEVNULL, stderr=err)
         wall = time.perf_counter() - t0
         if p.returncode != 0:
-            reason = p.stderr.decode(errors="replace").strip().splitlines()
+            err.seek(0)
+            reason = err.read().decode(errors="replace").strip().splitlines()
             raise RuntimeError(reason[0] if reason else f"exit status {p.returncode}")
-        rss, user, system = rep.read().strip().splitlines()[-1].split()
-        return wall, int(rss), float(user) + float(system)
+        rss, user, system = rep.read().split()
+        return wall, int(rss), (int(user) + int(system)) / 1e6
 
 
 def main():
@@ -117,15 +120,20 @@ def main():
     ap.add_argument("--tesmo", required=True)
     ap.add_argument("--pictures", required=True, type=Path)
     ap.add_argument("--floor", required=True, help="png_inflate_floor program")
-    ap.add_argument("--runs", type=int, default=7)
+    ap.add_argument("--measure", required=True, help="the measure program (measure.c)")
+    ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--out", type=Path)
     ap.add_argument("--only", help="comma-separated picture names")
     args = ap.parse_args()
+    global MEASURE
+    MEASURE = args.measure
 
     outdir = Path(tempfile.mkdtemp(prefix="tesmo-bench-"))
-    lines = [f"Runs per command: {args.runs} (median). Machine: {os.cpu_count()} cores, load average {os.getloadavg()[0]:.1f} at the start. CPU ms = user + system time (GNU time, 10 ms steps).", "",
-             "| picture | tool | median ms | CPU ms | peak MiB | time / fastest peer | memory / leanest peer | time / floor |",
-             "|---|---|---:|---:|---:|---:|---:|---:|"]
+    lines = [f"Runs per command: {args.runs} (median). Machine: {os.cpu_count()} cores, load average "
+             f"{os.getloadavg()[0]:.1f} at the start. CPU = user + system time of the command.", "",
+             "| picture | tool | wall ms | CPU ms | peak MiB | wall / best peer | CPU / best peer "
+             "| memory / best peer | CPU / floor |",
+             "|---|---|---:|---:|---:|---:|---:|---:|---:|"]
     verdicts = []
     only = set(args.only.split(",")) if args.only else None
     try:
@@ -145,33 +153,35 @@ def main():
                 for k, cmd in everything.items():
                     if k not in failed:
                         samples[k].append(run_once(cmd))
+            # wall ms, peak MiB, CPU ms
             med = {k: (statistics.median(s[0] for s in v) * 1000,
                        statistics.median(s[1] for s in v) / 1024,
                        statistics.median(s[2] for s in v) * 1000)
                    for k, v in samples.items() if k not in failed}
             peers = [k for k in tools if k != "tesmo-convert" and k not in failed]
-            fastest = min(peers, key=lambda k: med[k][0])
-            leanest = min(peers, key=lambda k: med[k][1])
+            best = {i: min(med[k][i] for k in peers) for i in range(3)}
             main_floor = next((k for k in floors if k != "floor: read"), None)
             for k in everything:
                 if k in failed:
-                    lines.append(f"| {name} ({desc}) | {k} | failed: {failed[k][:70]} | | | | | |")
+                    lines.append(f"| {name} ({desc}) | {k} | failed: {failed[k][:70]} | | | | | | |")
                     continue
                 t, m, cpu = med[k]
-                rel_t = f"{t / med[fastest][0]:.2f}" if k in tools else ""
-                rel_m = f"{m / med[leanest][1]:.2f}" if k in tools else ""
-                rel_f = (f"{t / med[main_floor][0]:.2f}" if main_floor and k == "tesmo-convert"
+                rel = (f"{t / best[0]:.2f} | {cpu / best[2]:.2f} | {m / best[1]:.2f}" if k in tools
+                       else " | | ")
+                rel_f = (f"{cpu / med[main_floor][2]:.2f}" if main_floor and k == "tesmo-convert"
                          else "")
-                lines.append(f"| {name} ({desc}) | {k} | {t:.1f} | {cpu:.0f} | {m:.1f} | {rel_t} | {rel_m} | {rel_f} |")
-            tt, tm, _ = med["tesmo-convert"]
-            v = (f"{name}: time {'ahead' if tt < med[fastest][0] else 'BEHIND'} of fastest peer "
-                 f"{fastest} ({tt:.1f} vs {med[fastest][0]:.1f} ms); memory "
-                 f"{'ahead' if tm < med[leanest][1] else 'BEHIND'} of leanest peer {leanest} "
-                 f"({tm:.1f} vs {med[leanest][1]:.1f} MiB)")
-            if main_floor:
-                ratio = tt / med[main_floor][0]
-                v += f"; {ratio:.2f}x the floor ({main_floor}, {med[main_floor][0]:.1f} ms)"
-                v += " within 1.2x" if ratio <= 1.2 else " NOT within 1.2x"
+                lines.append(f"| {name} ({desc}) | {k} | {t:.1f} | {cpu:.1f} | {m:.1f} | {rel} | {rel_f} |")
+            tt, tm, tc = med["tesmo-convert"]
+            def cell(label, ours, theirs, unit):
+                who = min(peers, key=lambda k: med[k][{"wall": 0, "memory": 1, "CPU": 2}[label]])
+                return (f"{label} {'ahead' if ours < theirs else 'BEHIND'} "
+                        f"({ours:.1f} vs {theirs:.1f} {unit}, {who})")
+            v = f"{name}: " + "; ".join([cell("wall", tt, best[0], "ms"), cell("CPU", tc, best[2], "ms"),
+                                          cell("memory", tm, best[1], "MiB")])
+            if name == "photo.jpg" and "floor: djpeg 1/8" in med:
+                ratio = tc / med["floor: djpeg 1/8"][2]
+                v += (f"; CPU {ratio:.2f}x djpeg -scale 1/8 ({med['floor: djpeg 1/8'][2]:.1f} ms), "
+                      + ("within 1.2x" if ratio <= 1.2 else "NOT within 1.2x"))
             verdicts.append(v)
             print(f"{name} done", file=sys.stderr)
     finally:

@@ -86,7 +86,8 @@ ClipboardPicture DecodePastedPicture(std::span<const std::uint8_t> bytes, int ma
   if (const auto claimed = ClaimedPictureSize(bytes);
       claimed && !Fits(claimed->width, claimed->height, maxSide))
     return TooLarge();
-  DecodeResult decoded = DecodePicture(bytes, format == Format::kPng);
+  DecodeResult decoded = DecodePicture(bytes, format == Format::kPng, maxSide);
+  if (decoded.overSide) return TooLarge();
   if (decoded.error != PictureError::kNone || decoded.bitmap.empty()) return none;
   // A decoder may size the picture other than its header did.
   if (!Fits(decoded.bitmap.width, decoded.bitmap.height, maxSide)) return TooLarge();

@@ -1,5 +1,6 @@
 #pragma once
-// The document's name and path, and the window caption built from them.
+// The document: its title and where it was saved, the window caption built
+// from the title, and the name the next file dialog proposes.
 
 #include <QString>
 #include <functional>
@@ -7,20 +8,25 @@
 namespace tesmo {
 
 inline const QString kCaptionSuffix = QStringLiteral(" - Tesmo[purlo softZelvo]");
+inline const QString kUntitled = QStringLiteral("無題");
 
 struct Document {
-  QString DocTitle = QStringLiteral("無題");  // shown in the caption
-  QString DocPath;                            // where the icon is written
+  QString title = kUntitled;  // shown in the caption: the file's name without its folder
+  QString savePath;           // where the icon was last written
+  // The full path the next save or open dialog proposes. The window sets it
+  // at start-up; an import names the picture, a file chosen in a dialog names
+  // that file, and Save proposes it without a four-character extension.
+  QString proposedPath;
   // Shows a new caption at once; the window sets it. Commands that go on to
   // ask the user something after renaming the document call it through
   // Retitle, so the question comes up under the new name.
   std::function<void(const QString& caption)> showCaption;
 
-  // The window caption: always `DocTitle` followed by the suffix.
-  QString Caption() const { return DocTitle + kCaptionSuffix; }
-  // Sets `DocTitle` and shows the new caption.
-  void Retitle(const QString& title) {
-    DocTitle = title;
+  // The window caption: always the title followed by the suffix.
+  QString Caption() const { return title + kCaptionSuffix; }
+  // Sets the title and shows the new caption.
+  void Retitle(const QString& newTitle) {
+    title = newTitle;
     if (showCaption) showCaption(Caption());
   }
 };

@@ -1,16 +1,8 @@
 #include "files/import_decode.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageReader>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "files/import_fit.h"
 #include "files/import_formats.h"
@@ -20,11 +12,8 @@ namespace tesmo {
 using import_detail::Be32;
 using import_detail::BitmapSink;
 using import_detail::ByteSource;
-using import_detail::Le16;
-using import_detail::Le32;
 using import_detail::Outcome;
 using import_detail::RowSink;
-using import_detail::WithinWhole;
 
 int JpegShrinkFor(int width, int height) {
   const int side = std::min(width, height);
@@ -35,8 +24,8 @@ int JpegShrinkFor(int width, int height) {
 
 namespace import_detail {
 
-ByteSource::ByteSource(int fd, std::int64_t size)
-    : fd_(fd), size_(std::max<std::int64_t>(0, size)), buffer_(new std::uint8_t[kPiece]) {
+ByteSource::ByteSource(const FileHandle& file, std::int64_t size)
+    : file_(&file), size_(std::max<std::int64_t>(0, size)), buffer_(new std::uint8_t[kPiece]) {
   Fill();
 }
 
@@ -47,8 +36,7 @@ bool ByteSource::Fill() {
   while (!failed_ && end_ < kPiece && offset_ < size_) {
     const auto want =
         static_cast<std::size_t>(std::min<std::int64_t>(size_ - offset_, kPiece - end_));
-    ssize_t n = ::pread(fd_, buffer_.get() + end_, want, static_cast<off_t>(offset_));
-    if (n < 0 && errno == EINTR) continue;
+    const std::int64_t n = ReadAt(*file_, buffer_.get() + end_, want, offset_);
     if (n < 0) {
       failed_ = true;
       break;
@@ -64,15 +52,20 @@ bool ByteSource::Fill() {
 }
 
 std::span<const std::uint8_t> ByteSource::Head() const {
-  if (inMemory_) return memory_;
+  if (inMemory_) return memory_;  // nothing is taken yet: all of it
   return {buffer_.get(), end_};
+}
+
+std::int64_t ByteSource::taken() const {
+  if (inMemory_) return size_ - static_cast<std::int64_t>(memory_.size());
+  return offset_ - static_cast<std::int64_t>(end_ - start_);
 }
 
 std::span<const std::uint8_t> ByteSource::Next() {
   if (inMemory_) {
-    if (memoryTaken_) return {};
-    memoryTaken_ = true;
-    return memory_;
+    std::span<const std::uint8_t> rest = memory_;
+    memory_ = {};
+    return rest;
   }
   if (start_ == end_ && !Fill()) return {};
   std::span<const std::uint8_t> piece(buffer_.get() + start_, end_ - start_);
@@ -80,28 +73,48 @@ std::span<const std::uint8_t> ByteSource::Next() {
   return piece;
 }
 
-bool ByteSource::Read(std::uint8_t* dst, std::size_t n) {
+std::size_t ByteSource::ReadSome(std::uint8_t* dst, std::size_t n) {
   if (inMemory_) {
-    if (memoryTaken_) return n == 0;
-    if (memory_.size() < n) return false;
-    std::memcpy(dst, memory_.data(), n);
-    memory_ = memory_.subspan(n);
-    return true;
+    const std::size_t take = std::min(n, memory_.size());
+    if (take > 0) std::memcpy(dst, memory_.data(), take);
+    memory_ = memory_.subspan(take);
+    return take;
   }
-  while (n > 0) {
-    if (start_ == end_ && !Fill()) return false;
-    const std::size_t take = std::min(n, end_ - start_);
-    std::memcpy(dst, buffer_.get() + start_, take);
+  std::size_t got = 0;
+  while (got < n) {
+    if (start_ == end_ && !Fill()) break;
+    const std::size_t take = std::min(n - got, end_ - start_);
+    std::memcpy(dst + got, buffer_.get() + start_, take);
     start_ += take;
-    dst += take;
-    n -= take;
+    got += take;
   }
-  return true;
+  return got;
+}
+
+bool ByteSource::Read(std::uint8_t* dst, std::size_t n) {
+  return ReadSome(dst, n) == n;
+}
+
+void ByteSource::Skip(std::int64_t n) {
+  if (n <= 0) return;
+  if (inMemory_) {
+    memory_ = memory_.subspan(static_cast<std::size_t>(
+        std::min<std::int64_t>(n, static_cast<std::int64_t>(memory_.size()))));
+    return;
+  }
+  const auto buffered = static_cast<std::int64_t>(end_ - start_);
+  if (n <= buffered) {
+    start_ += static_cast<std::size_t>(n);
+    return;
+  }
+  // Past the buffer: the next read starts further on in the file.
+  start_ = end_ = 0;
+  offset_ = std::min(size_, offset_ + (n - buffered));
 }
 
 std::span<const std::uint8_t> ByteSource::All(bool& ok) {
   ok = true;
-  if (inMemory_) return memoryTaken_ ? std::span<const std::uint8_t>() : memory_;
+  if (inMemory_) return Next();
   // Uninitialised: every byte is overwritten by the read.
   const std::size_t buffered = end_ - start_;
   const auto total = static_cast<std::size_t>(size_ - offset_) + buffered;
@@ -110,8 +123,7 @@ std::span<const std::uint8_t> ByteSource::All(bool& ok) {
   start_ = end_;
   std::size_t got = buffered;
   while (got < total) {
-    ssize_t n = ::pread(fd_, whole_.get() + got, total - got, static_cast<off_t>(offset_));
-    if (n < 0 && errno == EINTR) continue;
+    const std::int64_t n = ReadAt(*file_, whole_.get() + got, total - got, offset_);
     if (n < 0) {
       failed_ = true;
       ok = false;
@@ -133,6 +145,20 @@ void FillRows(RowSink& sink, int from, int width, int height) {
 
 bool WithinWhole(std::int64_t w, std::int64_t h) {
   return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxWholePixels;
+}
+
+bool WithinStreamed(std::int64_t w, std::int64_t h) {
+  return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide &&
+         w * h <= kMaxPicturePixels;
+}
+
+bool BitmapSink::Begin(int w, int h) {
+  overSide_ = w > maxSide_ || h > maxSide_;
+  if (overSide_ || !WithinWhole(w, h)) return false;
+  // The bitmap is the whole of what this decode holds: within the budget.
+  if (4 * static_cast<std::int64_t>(w) * h > DecodeMemoryBudget(fileBytes_)) return false;
+  bitmap = Bitmap(w, h, kImportBackground);
+  return true;
 }
 
 }  // namespace import_detail
@@ -157,110 +183,6 @@ Kind Sniff(std::span<const std::uint8_t> d) {
     return Kind::kGif;
   if (starts({0, 0, 1, 0})) return Kind::kIco;
   return Kind::kUnknown;
-}
-
-// Checks what a BMP's header claims before anything is allocated, and makes
-// sure every row of an uncompressed BMP is present: Qt's reader leaves the
-// rows of a short file as whatever memory held, so short files are padded
-// with zero bytes here. Returns false for a BMP the limits or the format rule out.
-bool PrepareBmp(std::span<const std::uint8_t> d, QByteArray& data, bool& compressed) {
-  if (d.size() < 26) return false;
-  const std::uint32_t pixelsAt = Le32(&d[10]);
-  const std::uint32_t headerSize = Le32(&d[14]);
-  std::int64_t w = 0, h = 0;
-  std::uint32_t bits = 0, compression = 0;
-  if (headerSize == 12) {
-    w = Le16(&d[18]);
-    h = Le16(&d[20]);
-    bits = Le16(&d[24]);
-  } else if (headerSize >= 40 && d.size() >= 34) {
-    w = static_cast<std::int32_t>(Le32(&d[18]));
-    h = static_cast<std::int32_t>(Le32(&d[22]));
-    bits = Le16(&d[28]);
-    compression = Le32(&d[30]);
-  } else {
-    return false;
-  }
-  h = h < 0 ? -h : h;
-  if (!WithinWhole(w, h)) return false;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
-  compressed = compression == 1 || compression == 2;
-  if (compression != 0 && compression != 3 && !compressed) return false;
-  // The file's bytes as they are (no copy), unless they must be padded.
-  data = QByteArray::fromRawData(reinterpret_cast<const char*>(d.data()),
-                                 static_cast<qsizetype>(d.size()));
-  if (!compressed) {
-    const std::int64_t stride = ((w * bits + 31) / 32) * 4;
-    const std::int64_t need = static_cast<std::int64_t>(pixelsAt) + stride * h;
-    if (need > static_cast<std::int64_t>(data.size()) &&
-        need <= kMaxPictureFileBytes + 4 * kMaxWholePixels) {
-      QByteArray padded(reinterpret_cast<const char*>(d.data()), static_cast<qsizetype>(d.size()));
-      padded.append(QByteArray(static_cast<qsizetype>(need - padded.size()), '\0'));
-      data = padded;
-    }
-  }
-  return true;
-}
-
-bool ReadWithQt(const QByteArray& data, const char* format, QImage& image) {
-  QByteArray copy = data;  // QBuffer wants a modifiable array (opened read-only: no copy)
-  QBuffer buffer(&copy);
-  if (!buffer.open(QIODevice::ReadOnly)) return false;
-  QImageReader reader(&buffer, format);
-  reader.setAllocationLimit(static_cast<int>((kMaxWholePixels * 4) >> 20) + 1);
-  reader.setAutoTransform(false);
-  image = QImage();
-  if (!reader.read(&image) || image.isNull()) return false;
-  // RGB32 is read as ARGB32 with alpha 0xFF (DecodeWithQt ignores its alpha
-  // byte, as the conversion would): no copy needed.
-  if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
-    image = image.convertToFormat(QImage::Format_ARGB32);
-  return !image.isNull();
-}
-
-Outcome DecodeWithQt(std::span<const std::uint8_t> d, Kind kind, RowSink& sink) {
-  QByteArray data;
-  QImage image;
-  if (kind == Kind::kBmp) {
-    bool compressed = false;
-    if (!PrepareBmp(d, data, compressed)) return Outcome::kFailed;
-    if (!ReadWithQt(data, "bmp", image)) return Outcome::kFailed;
-    if (compressed) {
-      // A run-length BMP can end early and leave pixels undrawn. Read it a
-      // second time: pixels the two readings disagree on were never drawn.
-      QImage again;
-      if (!ReadWithQt(data, "bmp", again) || again.size() != image.size()) return Outcome::kFailed;
-      for (int y = 0; y < image.height(); ++y) {
-        auto* a = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const auto* b = reinterpret_cast<const QRgb*>(again.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-          if (a[x] != b[x]) a[x] = ToArgb(kImportBackground);
-      }
-    }
-  } else {
-    if (d.size() < 10) return Outcome::kFailed;
-    if (!WithinWhole(Le16(&d[6]), Le16(&d[8]))) return Outcome::kFailed;
-    data = QByteArray::fromRawData(reinterpret_cast<const char*>(d.data()),
-                                   static_cast<qsizetype>(d.size()));
-    if (!ReadWithQt(data, "gif", image)) return Outcome::kFailed;
-  }
-  if (!WithinWhole(image.width(), image.height())) return Outcome::kFailed;
-  if (!sink.Begin(image.width(), image.height())) return Outcome::kTooLarge;
-  int first = 0, end = 0;
-  sink.Columns(image.width(), first, end);
-  first = std::clamp(first, 0, image.width());
-  end = std::clamp(end, first, image.width());
-  const bool opaque = image.format() == QImage::Format_RGB32;
-  std::vector<Colour> row(static_cast<std::size_t>(image.width()));
-  for (int y = 0; y < image.height(); ++y) {
-    if (!sink.WantsRow(y)) continue;
-    const auto* p = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = first; x < end; ++x)
-      row[static_cast<std::size_t>(x)] =
-          OverBackground(qRed(p[x]), qGreen(p[x]), qBlue(p[x]), opaque ? 255 : qAlpha(p[x]));
-    sink.Row(y, row.data());
-  }
-  return Outcome::kOk;
 }
 
 // Feeds the rows straight into the fitting.
@@ -289,6 +211,9 @@ class FitSink : public RowSink {
   }
   bool WantsRow(int y) const override { return fitter_ && fitter_->WantsRow(y); }
   void Row(int y, const Colour* px) override { fitter_->AddRow(y, px); }
+  void PartialRow(int y, const Colour* px, int firstX, int step) override {
+    fitter_->AddPartialRow(y, px, firstX, step);
+  }
   const std::optional<SquareFitter>& fitter() const { return fitter_; }
   int shrink() const { return shrink_; }
   int width() const { return width_; }
@@ -338,24 +263,19 @@ class ShrunkJpeg : public StagedPicture {
 // read again, as long as it is still the file that was staged.
 class ShrunkJpegFile : public StagedPicture {
  public:
-  ShrunkJpegFile(int fd, const struct stat& st, int w, int h, Image32 halftone)
-      : StagedPicture(w, h), fd_(fd), st_(st), halftone_(halftone) {}
-  ~ShrunkJpegFile() override { ::close(fd_); }
-  ShrunkJpegFile(const ShrunkJpegFile&) = delete;
-  ShrunkJpegFile& operator=(const ShrunkJpegFile&) = delete;
+  ShrunkJpegFile(FileHandle file, const FileIdentity& identity, int w, int h, Image32 halftone)
+      : StagedPicture(w, h), file_(std::move(file)), identity_(identity), halftone_(halftone) {}
   std::optional<Image32> Fit(bool halftone) const override {
     if (halftone) return halftone_;
-    struct stat now {};
-    if (::fstat(fd_, &now) != 0 || now.st_size != st_.st_size ||
-        now.st_mtim.tv_sec != st_.st_mtim.tv_sec || now.st_mtim.tv_nsec != st_.st_mtim.tv_nsec)
-      return std::nullopt;
-    ByteSource src(fd_, st_.st_size);
+    FileIdentity now;
+    if (!IdentityOf(file_, now) || now != identity_) return std::nullopt;
+    ByteSource src(file_, identity_.size);
     return PlainFromJpeg(src);
   }
 
  private:
-  int fd_;
-  struct stat st_;
+  FileHandle file_;
+  FileIdentity identity_;
   Image32 halftone_;
 };
 
@@ -393,16 +313,25 @@ Outcome Decode(ByteSource& src, bool asPng, RowSink& sink, PictureError& early) 
     if (early != PictureError::kNone) return Outcome::kFailed;
     o = import_detail::DecodePng(src, sink);
   } else {
-    const Kind kind = Sniff(src.Head());
-    if (kind == Kind::kJpeg) {
-      o = import_detail::DecodeJpeg(src, sink);
-    } else if (kind != Kind::kUnknown) {
-      bool ok = false;
-      std::span<const std::uint8_t> bytes = src.All(ok);
-      if (ok) {
-        o = kind == Kind::kIco ? import_detail::DecodeIco(bytes, sink)
-                               : DecodeWithQt(bytes, kind, sink);
+    switch (Sniff(src.Head())) {
+      case Kind::kJpeg:
+        o = import_detail::DecodeJpeg(src, sink);
+        break;
+      case Kind::kBmp:
+        o = import_detail::DecodeBmp(src, sink);
+        break;
+      case Kind::kGif:
+        o = import_detail::DecodeGif(src, sink);
+        break;
+      case Kind::kIco: {
+        // Icons are read whole: their directory points anywhere in the file.
+        bool ok = false;
+        std::span<const std::uint8_t> bytes = src.All(ok);
+        if (ok) o = import_detail::DecodeIco(bytes, sink);
+        break;
       }
+      case Kind::kUnknown:
+        break;
     }
   }
   if (src.failed()) {
@@ -436,31 +365,29 @@ StageResult Stage(ByteSource& src, bool asPng, Keep keep) {
   return result;
 }
 
-// Opens a regular file of at most kMaxPictureFileBytes; -1 otherwise. Opened
-// non-blocking, so that opening a fifo returns at once; fstat then refuses it.
-int OpenRegularFile(const std::string& localPath, struct stat& st) {
-  int fd = ::open(localPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return -1;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-      st.st_size <= kMaxPictureFileBytes)
-    return fd;
-  ::close(fd);
-  return -1;
+DecodeResult DecodeFrom(ByteSource& src, bool asPng, int maxSide) {
+  DecodeResult result;
+  BitmapSink sink(src.size(), maxSide);
+  PictureError early;
+  Outcome o = Decode(src, asPng, sink, early);
+  result.error = early != PictureError::kNone ? early : ToError(o, asPng);
+  result.overSide = sink.overSide();
+  if (result.error == PictureError::kNone) result.bitmap = std::move(sink.bitmap);
+  return result;
 }
 
 }  // namespace
 
 bool ReadRegularFile(const std::string& localPath, std::vector<std::uint8_t>& out) {
   out.clear();
-  struct stat st {};
-  int fd = OpenRegularFile(localPath, st);
-  if (fd < 0) return false;
+  OpenedFile opened = OpenRegularFile(localPath, kMaxPictureFileBytes);
+  if (!opened.handle) return false;
   bool ok = true;
-  out.resize(static_cast<std::size_t>(st.st_size));
+  out.resize(static_cast<std::size_t>(opened.identity.size));
   std::size_t got = 0;
   while (got < out.size()) {
-    ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-    if (n < 0 && errno == EINTR) continue;
+    const std::int64_t n =
+        ReadAt(opened.handle, out.data() + got, out.size() - got, static_cast<std::int64_t>(got));
     if (n < 0) {
       ok = false;
       break;
@@ -469,7 +396,6 @@ bool ReadRegularFile(const std::string& localPath, std::vector<std::uint8_t>& ou
     got += static_cast<std::size_t>(n);
   }
   out.resize(got);
-  ::close(fd);
   if (!ok) out.clear();
   return ok;
 }
@@ -483,47 +409,32 @@ StageResult StagePicture(std::span<const std::uint8_t> bytes, bool asPng) {
 }
 
 StageResult StagePictureFile(const std::string& localPath, bool asPng) {
-  struct stat st {};
-  int fd = OpenRegularFile(localPath, st);
-  if (fd < 0) return {};
-  ByteSource src(fd, st.st_size);
+  OpenedFile opened = OpenRegularFile(localPath, kMaxPictureFileBytes);
+  if (!opened.handle) return {};
+  ByteSource src(opened.handle, opened.identity.size);
   const bool signature = HasPngSignature(src.Head());
   StageResult result = Stage(src, asPng, [&](int w, int h, const Image32& halftone) {
     std::unique_ptr<StagedPicture> kept;
-    int again = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (again >= 0) kept = std::make_unique<ShrunkJpegFile>(again, st, w, h, halftone);
+    FileHandle again = Duplicate(opened.handle);
+    if (again)
+      kept = std::make_unique<ShrunkJpegFile>(std::move(again), opened.identity, w, h, halftone);
     return kept;
   });
-  ::close(fd);
   result.fileRead = !src.failed();
   result.pngSignature = result.fileRead && signature;
   return result;
 }
 
-DecodeResult DecodePicture(std::span<const std::uint8_t> bytes, bool asPng) {
-  DecodeResult result;
-  BitmapSink sink;
-  PictureError early;
+DecodeResult DecodePicture(std::span<const std::uint8_t> bytes, bool asPng, int maxSide) {
   ByteSource src(bytes);
-  Outcome o = Decode(src, asPng, sink, early);
-  result.error = early != PictureError::kNone ? early : ToError(o, asPng);
-  if (result.error == PictureError::kNone) result.bitmap = std::move(sink.bitmap);
-  return result;
+  return DecodeFrom(src, asPng, maxSide);
 }
 
 DecodeResult DecodePictureFile(const std::string& localPath, bool asPng) {
-  DecodeResult result;
-  struct stat st {};
-  int fd = OpenRegularFile(localPath, st);
-  if (fd < 0) return result;
-  BitmapSink sink;
-  PictureError early;
-  ByteSource src(fd, st.st_size);
-  Outcome o = Decode(src, asPng, sink, early);
-  ::close(fd);
-  result.error = early != PictureError::kNone ? early : ToError(o, asPng);
-  if (result.error == PictureError::kNone) result.bitmap = std::move(sink.bitmap);
-  return result;
+  OpenedFile opened = OpenRegularFile(localPath, kMaxPictureFileBytes);
+  if (!opened.handle) return {};
+  ByteSource src(opened.handle, opened.identity.size);
+  return DecodeFrom(src, asPng, kMaxPictureSide);
 }
 
 }  // namespace tesmo

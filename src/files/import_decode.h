@@ -1,17 +1,27 @@
 #pragma once
-// Decoding picture files for import, within fixed limits. Every size a file
-// claims is checked against the limits before anything is allocated for it.
-// Only regular files are read (never more than kMaxPictureFileBytes), so a
-// fifo or device can never block the reader; JPEG and PNG are streamed from
-// the file, the other formats read whole into memory.
+// Decoding picture files for import, within fixed limits, without Qt. Every
+// size a file claims is checked against the limits before anything is
+// allocated for it. Only regular files are read (never more than
+// kMaxPictureFileBytes), so a fifo or device can never block the reader;
+// PNG, JPEG, BMP and GIF are streamed from the file, icons read whole.
 //
-// PNG and JPEG are decoded row by row straight into the fitting (memory
-// independent of the picture's size); a large JPEG is decoded shrunk by its
-// own DCT scaling for halftone stretching. BMP and GIF go through Qt's image
-// reader, icons through our own parser (the largest image, colour from the
+// Every format is decoded row by row straight into the fitting, so memory
+// does not follow the size a header claims: PNG (libpng), JPEG (libjpeg; a
+// large one shrunk by its own DCT scaling for halftone stretching), BMP (our
+// reader of device-independent bitmaps, the one icons use), GIF (giflib, the
+// first frame) and icons (our own parser: the largest image, colour from the
 // colour plane and transparency from the mask when a 32-bit icon carries no
 // alpha). Transparent pixels come out as 0x00B16300, partly transparent ones
-// blended over it; whatever a damaged file leaves undecoded is 0x00B16300.
+// blended over it; whatever a damaged file leaves undecoded is 0x00B16300
+// (or, for a BMP, what zero bytes in place of the missing ones give).
+//
+// Budgets, for any input: at most 1 s plus 0.1 s per MB of file, and at most
+// DecodeMemoryBudget(file size) of memory. Whatever must be held whole (a
+// progressive JPEG's coefficients, a full-size decode) is refused beyond the
+// memory budget before it is allocated; work follows what the file holds: an
+// icon's images that failed are not tried again, a JPEG may not repeat its
+// scans, PNG side chunks (text and the like) are skipped, and PNG image data
+// that could not be inflated in time (PngDataBudget) is refused.
 
 #include <cstdint>
 #include <memory>
@@ -28,10 +38,25 @@ namespace tesmo {
 inline constexpr std::int64_t kMaxPictureFileBytes = 256LL << 20;  // bytes read from a file
 inline constexpr int kMaxPictureSide = 1'000'000;                  // either side, any format
 inline constexpr std::int64_t kMaxPicturePixels = 120'000'000;     // W × H, decoded row by row
-// Pictures that must be held whole while decoding (BMP, GIF, icon images,
-// interlaced PNG) and full-size decodes into a Bitmap: 4 bytes a pixel.
+// Full-size decodes into a Bitmap (DecodePicture): 4 bytes a pixel.
 inline constexpr std::int64_t kMaxWholePixels = 40'000'000;
 inline constexpr std::int64_t kMaxDecoderMemory = 512LL << 20;  // libjpeg's working memory
+// What decoding a picture from a file of `fileBytes` bytes may take in
+// memory: 64 MiB plus 100 bytes for every byte of the file. Whatever a
+// decoder must hold for the whole picture (a progressive JPEG's
+// coefficients, a full-size Bitmap) is refused beyond it, so a small file
+// that claims a large picture costs little.
+constexpr std::int64_t DecodeMemoryBudget(std::int64_t fileBytes) {
+  return (64LL << 20) + 100 * fileBytes;
+}
+// What a PNG's image data (as stored, before any expansion) may come to in
+// a file of `fileBytes` bytes: inflating and unfiltering it costs about
+// 2 ns a byte, so more could not be decoded within the time budget (1 s
+// plus 0.1 s per MB of file). Only a file that compresses its picture more
+// than some fifty times over, at hundreds of megabytes of pixels, meets it.
+constexpr std::int64_t PngDataBudget(std::int64_t fileBytes) {
+  return (512LL << 20) + 50 * fileBytes;
+}
 // A JPEG is decoded shrunk by 2, 4 or 8 for halftone stretching while every icon
 // pixel still covers at least this many shrunk pixels across.
 inline constexpr int kMinShrunkPixelsPerCell = 8;
@@ -89,18 +114,25 @@ struct StageResult {
 // anything else (a PNG too) is refused.
 StageResult StagePicture(std::span<const std::uint8_t> bytes, bool asPng);
 // The same for a file, with the same results as ReadRegularFile followed by
-// StagePicture, but JPEG and PNG are read as a stream and never held whole
-// (a large JPEG keeps the file open for a later full-size decode for plain
-// stretching; if the file changes meanwhile, that Fit gives nullopt).
+// StagePicture, but PNG, JPEG, BMP and GIF are read as a stream and never
+// held whole (a large JPEG keeps the file open for a later full-size decode
+// for plain stretching; if the file changes meanwhile, that Fit gives nullopt).
 StageResult StagePictureFile(const std::string& localPath, bool asPng);
 
 struct DecodeResult {
   PictureError error = PictureError::kUnreadable;
+  // The picture had a side over `maxSide` (judged from its header, before
+  // anything was decoded); error is kUnreadable.
+  bool overSide = false;
   Bitmap bitmap;
 };
 
-// The whole picture at its own size (at most kMaxWholePixels), the same way.
-DecodeResult DecodePicture(std::span<const std::uint8_t> bytes, bool asPng);
+// The whole picture at its own size, the same way: at most kMaxWholePixels,
+// within DecodeMemoryBudget of the data's size, and no side over `maxSide`.
+// For a picture in memory (the clipboard's): `asPng` when the data is known
+// to be PNG, otherwise the contents decide between BMP, JPEG, GIF and ICO.
+DecodeResult DecodePicture(std::span<const std::uint8_t> bytes, bool asPng,
+                           int maxSide = kMaxPictureSide);
 DecodeResult DecodePictureFile(const std::string& localPath, bool asPng);
 
 // The JPEG shrink factor (1, 2, 4 or 8) used for halftone stretching of a

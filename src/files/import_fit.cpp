@@ -104,9 +104,17 @@ SquareFitter::SquareFitter(int width, int height, int scale, const Crop& square)
   // Halftone units: one original pixel; an incoming pixel covers `scale` of them.
   extent_ = static_cast<std::uint64_t>(crop_.side);
   colWeights_ = AxisWeights(rowsWide_, scale_, crop_.x0Rounded(), crop_.side);
-  rowWeights_.resize(static_cast<std::size_t>(rowCount_));
-  for (const Weight& w : AxisWeights(rowCount_, scale_, crop_.y0, crop_.side))
-    rowWeights_[static_cast<std::size_t>(w.pixel)].push_back(w);
+  // Only the square's rows carry weights: index those alone, so that a tall
+  // picture costs no table of its height.
+  rowWeights_ = AxisWeights(rowCount_, scale_, crop_.y0, crop_.side);
+  if (!rowWeights_.empty()) {
+    firstRow_ = rowWeights_.front().pixel;
+    const int rows = rowWeights_.back().pixel - firstRow_ + 1;
+    rowStart_.assign(static_cast<std::size_t>(rows) + 1, 0);
+    for (const Weight& w : rowWeights_)
+      ++rowStart_[static_cast<std::size_t>(w.pixel - firstRow_) + 1];
+    for (std::size_t i = 1; i < rowStart_.size(); ++i) rowStart_[i] += rowStart_[i - 1];
+  }
   for (const Weight& w : colWeights_) {
     if (!colRuns_.empty()) {
       Run& last = colRuns_.back();
@@ -131,9 +139,21 @@ SquareFitter::SquareFitter(int width, int height, int scale, const Crop& square)
   rowAcc_.assign(static_cast<std::size_t>(kIconSize * 3), 0);
 }
 
+const SquareFitter::Weight* SquareFitter::RowWeightsBegin(int y) const {
+  const int i = y - firstRow_;
+  if (i < 0 || i + 1 >= static_cast<int>(rowStart_.size())) return nullptr;
+  return rowWeights_.data() + rowStart_[static_cast<std::size_t>(i)];
+}
+
+const SquareFitter::Weight* SquareFitter::RowWeightsEnd(int y) const {
+  const int i = y - firstRow_;
+  if (i < 0 || i + 1 >= static_cast<int>(rowStart_.size())) return nullptr;
+  return rowWeights_.data() + rowStart_[static_cast<std::size_t>(i) + 1];
+}
+
 bool SquareFitter::WantsRow(int y) const {
   if (y < 0 || y >= rowCount_) return false;
-  if (!rowWeights_[static_cast<std::size_t>(y)].empty()) return true;
+  if (RowWeightsBegin(y) != RowWeightsEnd(y)) return true;
   if (scale_ != 1) return false;
   return std::find(std::begin(plainY_), std::end(plainY_), y) != std::end(plainY_);
 }
@@ -146,8 +166,28 @@ void SquareFitter::AddRow(int y, const Colour* row) {
       for (int k = 0; k < kIconSize; ++k) plain_.set(k, i, row[plainX_[k]]);
     }
   }
-  const auto& rw = rowWeights_[static_cast<std::size_t>(y)];
-  if (rw.empty()) return;
+  AddHalftone(y, row);
+}
+
+void SquareFitter::AddPartialRow(int y, const Colour* row, int firstX, int step) {
+  if (y < 0 || y >= rowCount_ || step <= 0) return;
+  if (scale_ == 1) {
+    for (int i = 0; i < kIconSize; ++i) {
+      if (plainY_[i] != y) continue;
+      for (int k = 0; k < kIconSize; ++k) {
+        const int x = plainX_[k];
+        if (x >= firstX && (x - firstX) % step == 0) plain_.set(k, i, row[x]);
+      }
+    }
+  }
+  // The sums are linear: the zeros in place of the other pixels add nothing.
+  AddHalftone(y, row);
+}
+
+void SquareFitter::AddHalftone(int y, const Colour* row) {
+  const Weight* begin = RowWeightsBegin(y);
+  const Weight* end = RowWeightsEnd(y);
+  if (begin == end) return;
   std::fill(rowAcc_.begin(), rowAcc_.end(), 0);
   for (const Run& run : colRuns_) {
     const ChannelSums sum = SumChannels(row, run.begin, run.end);
@@ -156,9 +196,9 @@ void SquareFitter::AddRow(int y, const Colour* row) {
     a[1] += run.w * sum.g;
     a[2] += run.w * sum.b;
   }
-  for (const Weight& wy : rw) {
-    std::uint64_t* dst = &acc_[static_cast<std::size_t>(wy.cell * kIconSize * 3)];
-    for (int k = 0; k < kIconSize * 3; ++k) dst[k] += wy.w * rowAcc_[static_cast<std::size_t>(k)];
+  for (const Weight* wy = begin; wy != end; ++wy) {
+    std::uint64_t* dst = &acc_[static_cast<std::size_t>(wy->cell * kIconSize * 3)];
+    for (int k = 0; k < kIconSize * 3; ++k) dst[k] += wy->w * rowAcc_[static_cast<std::size_t>(k)];
   }
 }
 

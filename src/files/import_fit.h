@@ -60,8 +60,13 @@ class SquareFitter {
   int endColumn() const { return endColumn_; }
   // Whether row y contributes to either fitting; rows that do not may be skipped.
   bool WantsRow(int y) const;
-  // Row y (0-based, of the incoming picture), `rowsWide()` pixels.
+  // Row y (0-based, of the incoming picture), `rowsWide()` pixels. Rows may
+  // come in any order, each once.
   void AddRow(int y, const Colour* row);
+  // Part of row y: the pixels x = firstX, firstX + step, ...; the row's other
+  // pixels must be 0 in `row` (they come in other calls, as the passes of an
+  // interlaced picture do). Every pixel of the row once, in any number of calls.
+  void AddPartialRow(int y, const Colour* row, int firstX, int step);
 
   const Crop& crop() const { return crop_; }
   Image32 Plain() const;  // meaningful only with scale 1
@@ -89,11 +94,19 @@ class SquareFitter {
     int cell;         // icon pixel index 0..31
     std::uint64_t w;  // the weight of each
   };
-  std::vector<Weight> colWeights_;               // sorted by pixel
-  std::vector<Run> colRuns_;                     // colWeights_ merged into runs
-  std::vector<std::vector<Weight>> rowWeights_;  // per incoming row: its cells
-  std::vector<std::uint64_t> acc_;               // 32×32×3 sums
-  std::vector<std::uint64_t> rowAcc_;            // 32×3 sums of the current row
+  void AddHalftone(int y, const Colour* row);
+  const Weight* RowWeightsBegin(int y) const;
+  const Weight* RowWeightsEnd(int y) const;
+
+  std::vector<Weight> colWeights_;  // sorted by pixel
+  std::vector<Run> colRuns_;        // colWeights_ merged into runs
+  // The row weights sorted by row; the rows [firstRow_, firstRow_ + n) of
+  // the square have theirs at [rowStart_[y - firstRow_], rowStart_[y - firstRow_ + 1]).
+  std::vector<Weight> rowWeights_;
+  std::vector<std::uint32_t> rowStart_;
+  int firstRow_ = 0;
+  std::vector<std::uint64_t> acc_;     // 32×32×3 sums
+  std::vector<std::uint64_t> rowAcc_;  // 32×3 sums of the current row
   Image32 plain_ = Image32::Filled(kWhite);
 };
 

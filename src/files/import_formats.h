@@ -1,6 +1,6 @@
 #pragma once
-// Inside the picture decoders: each format feeds decoded rows, top to bottom,
-// to a sink. Not for use outside the import code.
+// Inside the picture decoders: each format feeds decoded rows to a sink.
+// Not for use outside the import code.
 
 #include <algorithm>
 #include <cstddef>
@@ -10,6 +10,7 @@
 
 #include "editor/image.h"
 #include "files/import_decode.h"
+#include "platform/file_io.h"
 
 namespace tesmo::import_detail {
 
@@ -18,9 +19,11 @@ namespace tesmo::import_detail {
 // checked), so that a large file is never held whole.
 class ByteSource {
  public:
-  explicit ByteSource(std::span<const std::uint8_t> bytes) : memory_(bytes), inMemory_(true) {}
-  // `fd` is not owned and is read with pread from offset 0; at most `size` bytes.
-  ByteSource(int fd, std::int64_t size);
+  explicit ByteSource(std::span<const std::uint8_t> bytes)
+      : memory_(bytes), inMemory_(true), size_(static_cast<std::int64_t>(bytes.size())) {}
+  // `file` is not owned (it must outlive the source) and is read at offsets from
+  // 0, never moving a file position; at most `size` bytes.
+  ByteSource(const FileHandle& file, std::int64_t size);
   ByteSource(const ByteSource&) = delete;
   ByteSource& operator=(const ByteSource&) = delete;
 
@@ -31,33 +34,46 @@ class ByteSource {
   std::span<const std::uint8_t> Next();
   // Exactly n bytes into dst; false (and whatever arrived) if the data ends first.
   bool Read(std::uint8_t* dst, std::size_t n);
+  // Up to n bytes into dst; how many arrived (fewer only at the end).
+  std::size_t ReadSome(std::uint8_t* dst, std::size_t n);
+  // Passes over n bytes without reading them where it can.
+  void Skip(std::int64_t n);
   // The whole of the (remaining) data in memory: a memory source's own
   // span, a file read to its end. Empty span with ok false after a read error.
   std::span<const std::uint8_t> All(bool& ok);
   // A file read failed (as opposed to ending).
   bool failed() const { return failed_; }
+  // The size of the data (of the file when it was checked).
+  std::int64_t size() const { return size_; }
+  // Bytes taken so far.
+  std::int64_t taken() const;
 
  private:
   static constexpr std::size_t kPiece = 64 * 1024;
   bool Fill();
 
-  std::span<const std::uint8_t> memory_;
+  std::span<const std::uint8_t> memory_;  // a memory source: what is not taken yet
   bool inMemory_ = false;
-  bool memoryTaken_ = false;
-  int fd_ = -1;
-  std::int64_t size_ = 0, offset_ = 0;  // file size limit, bytes read so far
+  const FileHandle* file_ = nullptr;
+  std::int64_t size_ = 0, offset_ = 0;  // size limit, bytes read (or skipped) so far
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::unique_ptr<std::uint8_t[]> whole_;
   std::size_t start_ = 0, end_ = 0;  // unread part of buffer_
   bool failed_ = false;
 };
 
+// Receives a decoded picture. Rows may come in any order (a bottom-up BMP
+// sends its last row first, an interlaced GIF in four passes), each row once:
+// either whole through Row, or in pieces through PartialRow (an interlaced
+// PNG), every pixel of it once.
 class RowSink {
  public:
   virtual ~RowSink() = default;
   // The shrink (1, 2, 4 or 8) a JPEG of this size is to be decoded at.
   virtual int JpegShrink(int /*width*/, int /*height*/) { return 1; }
   // The decoded size; false refuses it (over a limit) and ends the decode.
+  // Called again when a decoder gives up on a picture before sending any
+  // row and tries another (the images of an icon): everything starts over.
   virtual bool Begin(int width, int height) = 0;
   // The columns [first, end) of each row that Row reads (asked after Begin);
   // a decoder may leave the others unconverted.
@@ -68,27 +84,43 @@ class RowSink {
   // Whether row y is needed; a decoder may skip the work for rows that are not.
   virtual bool WantsRow(int y) const = 0;
   virtual void Row(int y, const Colour* px) = 0;
+  // The pixels x = firstX, firstX + step, ... of row y; the row's other
+  // pixels are 0 in `px` and come in other calls.
+  virtual void PartialRow(int y, const Colour* px, int firstX, int step) = 0;
 };
 
 enum class Outcome { kOk, kFailed, kTooLarge };
 
 // Whether a picture of w × h may be held whole (sides and pixels within the limits).
 bool WithinWhole(std::int64_t w, std::int64_t h);
+// Whether a picture of w × h may be decoded row by row.
+bool WithinStreamed(std::int64_t w, std::int64_t h);
 
-// Collects the whole picture, within the whole-picture limits.
+// Collects the whole picture, within the whole-picture limits and the
+// memory budget of its file's size; larger pictures are refused before
+// anything is allocated.
 class BitmapSink : public RowSink {
  public:
   Bitmap bitmap;
-  bool Begin(int w, int h) override {
-    if (!WithinWhole(w, h)) return false;
-    bitmap = Bitmap(w, h, kImportBackground);
-    return true;
-  }
+  explicit BitmapSink(std::int64_t fileBytes, int maxSide = kMaxPictureSide)
+      : fileBytes_(fileBytes), maxSide_(maxSide) {}
+  bool Begin(int w, int h) override;
   bool WantsRow(int) const override { return true; }
   void Row(int y, const Colour* px) override {
     std::copy(px, px + bitmap.width,
               bitmap.px.begin() + static_cast<std::ptrdiff_t>(y) * bitmap.width);
   }
+  void PartialRow(int y, const Colour* px, int firstX, int step) override {
+    Colour* out = &bitmap.px[static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap.width)];
+    for (int x = firstX; x < bitmap.width; x += step) out[x] = px[x];
+  }
+  // Begin refused a picture for a side over maxSide.
+  bool overSide() const { return overSide_; }
+
+ private:
+  std::int64_t fileBytes_;
+  int maxSide_;
+  bool overSide_ = false;
 };
 
 // x / 255 rounded down, for 0 <= x < 65535 (every sum the blending makes),
@@ -109,6 +141,21 @@ Outcome DecodePng(ByteSource& bytes, RowSink& sink);
 // At the shrink the sink asks for (libjpeg's DCT scaling).
 Outcome DecodeJpeg(ByteSource& bytes, RowSink& sink);
 Outcome DecodeIco(std::span<const std::uint8_t> bytes, RowSink& sink);
+// A BMP file (the 14-byte file header, then a device-independent bitmap),
+// streamed from the source.
+Outcome DecodeBmp(ByteSource& bytes, RowSink& sink);
+// The first frame of a GIF, streamed from the source.
+Outcome DecodeGif(ByteSource& bytes, RowSink& sink);
+
+// An image inside an icon: a device-independent bitmap whose height counts
+// the colour plane and the AND mask, drawn the way the system draws icons.
+struct IconDib {
+  std::span<const std::uint8_t> data;
+  int width = 0, height = 0, bits = 0;
+};
+// Reads the bitmap's own header into `dib`; false when it is not an image we can draw.
+bool DescribeIconDib(std::span<const std::uint8_t> data, IconDib& dib);
+Outcome DrawIconDib(const IconDib& dib, RowSink& sink);
 
 inline std::uint32_t Le16(const std::uint8_t* p) {
   return p[0] | (p[1] << 8);

@@ -1,7 +1,15 @@
-// JPEG decoding with libjpeg, from memory, row by row into a sink, optionally
+// JPEG decoding with libjpeg, streamed, row by row into a sink, optionally
 // shrunk by the decoder's DCT scaling. Rows the sink does not want are
 // skipped without colour conversion (or not decoded at all where libjpeg can
 // skip them).
+//
+// A progressive (or otherwise multi-scan) JPEG must hold every coefficient
+// of the picture until its last scan: libjpeg may use no more memory than
+// DecodeMemoryBudget of the file's size, so a small file that claims a large
+// picture is refused before anything is filled. Each scan costs a pass over
+// the blocks of its components whatever its data, so a scan that brings no
+// new coefficient bit, or a component in more scans than any encoder makes,
+// ends the decode (refused) before the scan is worked through.
 
 // clang-format off
 #include <cstddef>
@@ -21,8 +29,32 @@
 namespace tesmo::import_detail {
 namespace {
 
+constexpr int kMaxScansPerComponent = 32;
+// Memory kept back from libjpeg's share of the budget for everything else
+// the decode holds (rows, the file's piece, the fitting).
+constexpr std::int64_t kMemoryForTheRest = 16LL << 20;
+
+// Watches the scans as libjpeg reads them (a progress monitor is called
+// before each step of the input, so a new scan is seen before its data).
+struct ScanGuard {
+  jpeg_progress_mgr pub{};  // first: libjpeg sees only this part
+  int lastScan = 0;
+  int scans[MAX_COMPONENTS] = {};
+  // The lowest successive-approximation bit of each coefficient so far; -1: none yet.
+  signed char bits[MAX_COMPONENTS][DCTSIZE2];
+};
+
 struct JpegJob {
+  JpegJob() {
+    for (auto& component : guard.bits) std::fill(std::begin(component), std::end(component), -1);
+  }
+  ~JpegJob() {
+    if (created) jpeg_destroy_decompress(&ci);
+  }
+  JpegJob(const JpegJob&) = delete;
+  JpegJob& operator=(const JpegJob&) = delete;
   jpeg_decompress_struct ci{};
+  ScanGuard guard;
   jpeg_error_mgr err{};
   jpeg_source_mgr src{};
   ByteSource* bytes = nullptr;
@@ -75,6 +107,32 @@ void ErrorExit(j_common_ptr c) {
 void Silent(j_common_ptr) {}
 void SilentLevel(j_common_ptr, int) {}
 
+void CheckScan(j_common_ptr c) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(c);
+  auto* guard = reinterpret_cast<ScanGuard*>(d->progress);
+  if (d->input_scan_number == guard->lastScan || d->comps_in_scan <= 0) return;
+  guard->lastScan = d->input_scan_number;
+  const int from = std::clamp(d->Ss, 0, DCTSIZE2 - 1), to = std::clamp(d->Se, from, DCTSIZE2 - 1);
+  bool fresh = false, tooMany = false;
+  for (int i = 0; i < d->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i) {
+    const jpeg_component_info* comp = d->cur_comp_info[i];
+    if (comp == nullptr) continue;
+    const int index = std::clamp(comp->component_index, 0, MAX_COMPONENTS - 1);
+    if (++guard->scans[index] > kMaxScansPerComponent) tooMany = true;
+    for (int k = from; k <= to; ++k) {
+      signed char& b = guard->bits[index][k];
+      if (b < 0 || d->Al < b) {
+        b = static_cast<signed char>(d->Al);
+        fresh = true;
+      }
+    }
+  }
+  if (!fresh || tooMany) {
+    c->err->msg_code = JERR_BAD_PROGRESSION;
+    (*c->err->error_exit)(c);
+  }
+}
+
 void Convert(JpegJob& job) {
   const std::uint8_t* p = job.row.data();
   Colour* out = job.out.data();
@@ -96,7 +154,10 @@ void Convert(JpegJob& job) {
 Outcome ReadHeader(JpegJob& job) {
   jpeg_create_decompress(&job.ci);
   job.created = true;
-  job.ci.mem->max_memory_to_use = static_cast<long>(kMaxDecoderMemory);
+  job.ci.mem->max_memory_to_use = static_cast<long>(std::min<std::int64_t>(
+      kMaxDecoderMemory, DecodeMemoryBudget(job.bytes->size()) - kMemoryForTheRest));
+  job.guard.pub.progress_monitor = CheckScan;
+  job.ci.progress = &job.guard.pub;
   job.src.init_source = InitSource;
   job.src.fill_input_buffer = FillInput;
   job.src.skip_input_data = SkipInput;
@@ -165,19 +226,16 @@ Outcome DecodeJpeg(ByteSource& bytes, RowSink& sink) {
   job->err.emit_message = SilentLevel;
   job->ci.client_data = job.get();
   job->bytes = &bytes;
-  Outcome result = Outcome::kFailed;
-  if (setjmp(job->jump) == 0) {
-    result = Run(*job, sink);
-  } else if (job->begun && job->rowsDone > 0) {
+  // libjpeg's errors jump back here; the job (and libjpeg's state with it)
+  // is freed however this ends, an exception from the sink included.
+  if (setjmp(job->jump) == 0) return Run(*job, sink);
+  if (job->begun && job->rowsDone > 0) {
     // Broken past the first rows: what was decoded stands, the rest is the
     // fixed background colour.
     FillRows(sink, job->rowsDone, job->width, job->height);
-    result = Outcome::kOk;
-  } else {
-    result = Outcome::kFailed;
+    return Outcome::kOk;
   }
-  if (job->created) jpeg_destroy_decompress(&job->ci);
-  return result;
+  return Outcome::kFailed;
 }
 
 }  // namespace tesmo::import_detail

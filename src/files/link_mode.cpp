@@ -13,7 +13,7 @@
 
 namespace tesmo {
 
-QString PrepareDataFolder() {
+QString EnsureDataFolder() {
   const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   const QString programFolder = QFileInfo(QCoreApplication::applicationDirPath()).fileName();
   const QString dataDir = dataHome + QLatin1Char('/') + programFolder;
@@ -31,17 +31,17 @@ namespace {
 
 // The warning for a hand-over file that could not be written, with the
 // system's reason on its second line.
-void WarnNotWritten(CommonDialog& dlg, const Document& doc, const QString& path,
+void WarnNotWritten(Dialogs& dialogs, const Document& doc, const QString& path,
                     const std::string& reason) {
-  dlg.MsgBox(path + QStringLiteral(" を保存できませんでした。") + QStringLiteral("\r\n") +
-                 QString::fromLocal8Bit(reason.data(), static_cast<qsizetype>(reason.size())),
-             MsgButtons::kOk, MsgIcon::kWarning, doc.Caption());
+  dialogs.Ask(path + QStringLiteral(" を保存できませんでした。") + QStringLiteral("\r\n") +
+                  QString::fromLocal8Bit(reason.data(), static_cast<qsizetype>(reason.size())),
+              doc.Caption(), MessageButtons::kOk, MessageIcon::kWarning);
 }
 
 }  // namespace
 
-void LinkModeClose(CommonDialog& dlg, const Editor& editor, Document& doc, const QString& dataDir,
-                   quint64 windowId) {
+void HandIconToCompanion(Dialogs& dialogs, const Editor& editor, Document& doc,
+                         const QString& dataDir, quint64 windowId) {
   ActivateWindowByTitle(kCompanionTitle, windowId);
 
   const QString iconPath = dataDir + QLatin1Char('/') + kLinkIconName;
@@ -50,15 +50,15 @@ void LinkModeClose(CommonDialog& dlg, const Editor& editor, Document& doc, const
   // The companion was built against the mask-only bytes: keep them exactly.
   if (!WriteIconFile(ToNativePath(iconPath), editor.icon(), editor.background, IconForm::kMaskOnly,
                      &reason)) {
-    WarnNotWritten(dlg, doc, iconPath, reason);
+    WarnNotWritten(dialogs, doc, iconPath, reason);
     return;
   }
-  doc.DocPath = iconPath;
+  doc.savePath = iconPath;
   // The copy is made even when no companion runs: it reads both files later.
   // A failed copy would leave an old vossik.sys beside the new tolv.sys, so
   // the companion is not told either.
   if (!CopyFileSafely(ToNativePath(iconPath), ToNativePath(copyPath), &reason)) {
-    WarnNotWritten(dlg, doc, copyPath, reason);
+    WarnNotWritten(dialogs, doc, copyPath, reason);
     return;
   }
   SendToHost(kCompanionTitle, kLinkMessage, windowId);

@@ -8,7 +8,7 @@
 
 #include "editor/editor.h"
 #include "files/document.h"
-#include "platform/common_dialog.h"
+#include "platform/dialogs.h"
 
 namespace tesmo {
 
@@ -18,25 +18,25 @@ inline const QString kLinkIconName = QStringLiteral("tolv.sys");
 inline const QString kLinkCopyName = QStringLiteral("vossik.sys");
 inline constexpr const char* kLinkMessage = "123_1";
 
-// Works out `DataDir`: the user's data folder (XDG data home) + "/" + the last
-// component of the folder holding the program, and creates it when missing.
-// Needs a QCoreApplication. Returns `DataDir`.
-QString PrepareDataFolder();
+// The per-user data folder the hand-over files go to: the user's data folder
+// (XDG data home) + "/" + the last component of the folder holding the
+// program. Created when missing. Needs a QCoreApplication.
+QString EnsureDataFolder();
 
 // Link mode is the whole command-line text being exactly "rapo".
 bool IsLinkMode(const QString& commandLineText);
 
-// The close of a window in link mode: brings the companion to the front,
-// writes the icon to `dataDir`/tolv.sys in the mask-only form the companion
-// reads, copies it to `dataDir`/vossik.sys (both replaced safely) and tells
-// the companion "123_1" with `windowId` as the sender. Without a companion the
-// files are still written and the call returns at once; a hung companion holds
-// it up for a few seconds at most. If either file cannot be written, a warning
-// names that file and the reason, and nothing after it follows: no copy after
-// a failed write, and no message after either failure (the companion would
-// take an old file for the new one). `DocPath` names tolv.sys afterwards when
-// it was written.
-void LinkModeClose(CommonDialog& dlg, const Editor& editor, Document& doc, const QString& dataDir,
-                   quint64 windowId);
+// What the window does as it closes in link mode: brings the companion to
+// the front, writes the icon to `dataDir`/tolv.sys in the mask-only form the
+// companion reads, copies it to `dataDir`/vossik.sys (both replaced safely)
+// and tells the companion "123_1" with `windowId` as the sender. Without a
+// companion the files are still written and the call returns at once; a hung
+// companion holds it up for a few seconds at most. If either file cannot be
+// written, a warning names that file and the reason, and nothing after it
+// follows: no copy after a failed write, and no message after either failure
+// (the companion would take an old file for the new one). The document's save
+// path names tolv.sys afterwards when it was written.
+void HandIconToCompanion(Dialogs& dialogs, const Editor& editor, Document& doc,
+                         const QString& dataDir, quint64 windowId);
 
 }  // namespace tesmo

@@ -153,64 +153,59 @@ QString PictureTitle(const QString& path) {
   return cut < 0 ? path : path.mid(cut + 1);
 }
 
-void OpenIfPicture(CommonDialog& dialog, Editor& editor, Document& doc, const QString& path) {
+void OpenIfAcceptedPicture(Dialogs& dialogs, Editor& editor, Document& doc, const QString& path) {
   if (!PictureFileExists(path)) return;
   if (!HasAcceptedExtension(path)) return;
-  LoadPictureFile(dialog, editor, doc, path);
+  ImportPicture(dialogs, editor, doc, path);
 }
 
-void OpenCommandLineFile(CommonDialog& dialog, Editor& editor, Document& doc,
-                         const QStringList& args) {
-  OpenIfPicture(dialog, editor, doc, RemoveQuotes(CommandLineText(args)));
+void OpenCommandLineFile(Dialogs& dialogs, Editor& editor, Document& doc, const QStringList& args) {
+  OpenIfAcceptedPicture(dialogs, editor, doc, RemoveQuotes(CommandLineText(args)));
 }
 
-void OpenDroppedFile(CommonDialog& dialog, Editor& editor, Document& doc,
-                     const QByteArray& uriList) {
+void OpenDroppedFile(Dialogs& dialogs, Editor& editor, Document& doc, const QByteArray& uriList) {
   const QString path = LocalPathFromUri(FirstUri(uriList));
   if (path.isEmpty()) return;
-  OpenIfPicture(dialog, editor, doc, path);
+  OpenIfAcceptedPicture(dialogs, editor, doc, path);
 }
 
-void OpenDroppedFile(CommonDialog& dialog, Editor& editor, Document& doc, const QList<QUrl>& urls) {
+void OpenDroppedFile(Dialogs& dialogs, Editor& editor, Document& doc, const QList<QUrl>& urls) {
   if (urls.isEmpty()) return;
   const QString path = LocalPathFromUrl(urls.first());
   if (path.isEmpty()) return;
-  OpenIfPicture(dialog, editor, doc, path);
+  OpenIfAcceptedPicture(dialogs, editor, doc, path);
 }
 
-void ShowOpenDialog(CommonDialog& dialog, Editor& editor, Document& doc) {
-  dialog.Filter = kPictureFilter;
-  dialog.Flags = kFlagHideReadOnly;
-  try {
-    dialog.ShowOpen();
-  } catch (const DialogCancelled&) {
-    return;  // CancelError left on by an earlier command: a cancel still ends quietly
-  }
-  const QString chosen = dialog.FileName;
-  if (chosen.isEmpty() || !PictureFileExists(chosen)) return;
-  LoadPictureFile(dialog, editor, doc, chosen);
+void OpenPictureFromDialog(Dialogs& dialogs, Editor& editor, Document& doc) {
+  const std::optional<QString> chosen = dialogs.AskOpenPath(doc.proposedPath, kPictureFilter);
+  if (!chosen || chosen->isEmpty()) return;
+  // The next dialog starts where the user looked last, opened or not.
+  doc.proposedPath = *chosen;
+  if (!PictureFileExists(*chosen)) return;
+  ImportPicture(dialogs, editor, doc, *chosen);
 }
 
 namespace {
 
-void ShowUnreadable(CommonDialog& dialog, const Document& doc) {
-  dialog.MsgBox(QStringLiteral("読み込めません"), MsgButtons::kOk, MsgIcon::kWarning,
-                doc.Caption());
+void WarnUnreadable(Dialogs& dialogs, const Document& doc) {
+  dialogs.Ask(QStringLiteral("読み込めません"), doc.Caption(), MessageButtons::kOk,
+              MessageIcon::kWarning);
 }
 
 // Names the document after the picture, asks how to stretch, and writes the
 // fitted square into the editor. False if the fitting failed (the image is
 // then white, as the box drawn before the stretch leaves it).
-bool FitPicture(CommonDialog& dialog, Editor& editor, Document& doc, const QString& path,
-                const StagedPicture& picture) {
+bool NameAndFitPicture(Dialogs& dialogs, Editor& editor, Document& doc, const QString& path,
+                       const StagedPicture& picture) {
   // The caption names the new picture while the question below is showing.
   doc.Retitle(PictureTitle(path));
-  dialog.FileName = path;
-  const int answer =
-      dialog.MsgBox(QStringLiteral("綺麗な伸縮で読み込みますか?") + QStringLiteral("\r\n") +
-                        QStringLiteral("[いいえ]の場合、そのまま伸縮して読み込みます"),
-                    MsgButtons::kYesNo, MsgIcon::kNone, QStringLiteral("画像読込"));
-  std::optional<Image32> fitted = picture.Fit(answer == kMsgYes);
+  doc.proposedPath = path;
+  const Answer answer =
+      dialogs.Ask(QStringLiteral("綺麗な伸縮で読み込みますか?") + QStringLiteral("\r\n") +
+                      QStringLiteral("[いいえ]の場合、そのまま伸縮して読み込みます"),
+                  QStringLiteral("画像読込"), MessageButtons::kYesNo, MessageIcon::kNone);
+  const bool halftone = answer == Answer::kYes;
+  std::optional<Image32> fitted = picture.Fit(halftone);
   if (!fitted) {
     editor.ReplaceIcon(Image32::Filled(kWhite));
     return false;
@@ -221,27 +216,29 @@ bool FitPicture(CommonDialog& dialog, Editor& editor, Document& doc, const QStri
 
 }  // namespace
 
-void LoadPictureFile(CommonDialog& dialog, Editor& editor, Document& doc, const QString& path) {
+void ImportPicture(Dialogs& dialogs, Editor& editor, Document& doc, const QString& path) {
   try {
     const bool asPng = path.right(4).toLower() == QStringLiteral(".png");
     StageResult staged = StagePictureFile(LocalBytesFromPath(path).toStdString(), asPng);
     if (!staged.fileRead) {
-      ShowUnreadable(dialog, doc);
+      WarnUnreadable(dialogs, doc);
       return;
     }
     if (staged.error == PictureError::kPngRejected) {
-      dialog.MsgBox(doc.Caption() + QStringLiteral(" では読み込めないファイルです"),
-                    MsgButtons::kOk, MsgIcon::kWarning, doc.Caption());
+      dialogs.Ask(doc.Caption() + QStringLiteral(" では読み込めないファイルです"), doc.Caption(),
+                  MessageButtons::kOk, MessageIcon::kWarning);
       return;
     }
     if (staged.error != PictureError::kNone || !staged.picture) {
-      ShowUnreadable(dialog, doc);
+      WarnUnreadable(dialogs, doc);
       return;
     }
-    if (!FitPicture(dialog, editor, doc, path, *staged.picture)) ShowUnreadable(dialog, doc);
+    if (!NameAndFitPicture(dialogs, editor, doc, path, *staged.picture)) {
+      WarnUnreadable(dialogs, doc);
+    }
   } catch (const std::exception&) {
     // Out of memory or anything else unforeseen ends this import only.
-    ShowUnreadable(dialog, doc);
+    WarnUnreadable(dialogs, doc);
   }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Picture import: the Open command, dropped files and the command-line path
-// all end in LoadPictureFile, which loads the picture, names the document
+// all end in ImportPicture, which loads the picture, names the document
 // after it, asks how to stretch, and puts the centred square scaled to 32×32
 // into the editor's image (no undo snapshot; the canvas is rebuilt). No
-// widgets here: the dialog and message boxes come through CommonDialog.
+// widgets here: the questions come through Dialogs.
 
 #include <QByteArray>
 #include <QList>
@@ -13,12 +13,14 @@
 
 #include "editor/editor.h"
 #include "files/document.h"
-#include "platform/common_dialog.h"
+#include "platform/dialogs.h"
 
 namespace tesmo {
 
-inline const QString kPictureFilter =
-    QStringLiteral("ピクチャ (*.ico;*.bmp;*.jpg;*.png;*.gif)|*.ico;*.bmp;*.jpg;*.png;*.gif");
+inline const FileFilter kPictureFilter{
+    QStringLiteral("ピクチャ"),
+    {QStringLiteral("*.ico"), QStringLiteral("*.bmp"), QStringLiteral("*.jpg"),
+     QStringLiteral("*.png"), QStringLiteral("*.gif")}};
 
 // ---- paths ----
 // File names are bytes on Linux and need not be valid UTF-8. These keep every
@@ -54,26 +56,26 @@ QString PictureTitle(const QString& path);
 // ---- commands ----
 // Imports `path` when a file exists there and its extension is accepted;
 // otherwise does nothing (dropped files and the command line).
-void OpenIfPicture(CommonDialog& dialog, Editor& editor, Document& doc, const QString& path);
+void OpenIfAcceptedPicture(Dialogs& dialogs, Editor& editor, Document& doc, const QString& path);
 // The command-line path: the arguments (without the program's own path)
-// joined, quotes removed, then OpenIfPicture. The caller has already dealt
-// with an empty command line and the link-mode keyword.
-void OpenCommandLineFile(CommonDialog& dialog, Editor& editor, Document& doc,
-                         const QStringList& args);
+// joined, quotes removed, then OpenIfAcceptedPicture. The caller has already
+// dealt with an empty command line and the link-mode keyword.
+void OpenCommandLineFile(Dialogs& dialogs, Editor& editor, Document& doc, const QStringList& args);
 // A drop: only the first file counts, and only if it is a local file. Pass
 // the drop's raw "text/uri-list" data so that any file name keeps its bytes.
-void OpenDroppedFile(CommonDialog& dialog, Editor& editor, Document& doc,
-                     const QByteArray& uriList);
-void OpenDroppedFile(CommonDialog& dialog, Editor& editor, Document& doc, const QList<QUrl>& urls);
-// The Open command: the picture filter, Flags 4, the open dialog; a cancel,
-// an empty name or a missing file ends it silently; no extension check.
-void ShowOpenDialog(CommonDialog& dialog, Editor& editor, Document& doc);
+void OpenDroppedFile(Dialogs& dialogs, Editor& editor, Document& doc, const QByteArray& uriList);
+void OpenDroppedFile(Dialogs& dialogs, Editor& editor, Document& doc, const QList<QUrl>& urls);
+// The Open command: the open dialog with the picture filter, starting at the
+// document's proposed path. A cancel, an empty name or a missing file ends it
+// silently; any existing file chosen is imported, whatever its extension.
+// The chosen file becomes the proposed path even when it cannot be imported.
+void OpenPictureFromDialog(Dialogs& dialogs, Editor& editor, Document& doc);
 // Loads and fits `path`. A PNG (".png" in any case) the PNG reader refuses:
 // the caption + " では読み込めないファイルです"; any other failure:
 // "読み込めません"; both with the warning icon and the caption as title.
-// Once the picture is read, DocTitle and the dialog's FileName name it, and
-// the new caption is shown (Document::Retitle) before the stretch question;
-// on success the editor's image changes.
-void LoadPictureFile(CommonDialog& dialog, Editor& editor, Document& doc, const QString& path);
+// Once the picture is read, the document's title and proposed path name it,
+// and the new caption is shown (Document::Retitle) before the stretch
+// question; on success the editor's image changes.
+void ImportPicture(Dialogs& dialogs, Editor& editor, Document& doc, const QString& path);
 
 }  // namespace tesmo

@@ -1,18 +1,28 @@
-// PNG decoding with libpng, from memory or streamed from a file, row by row
-// into a sink. Interlaced pictures need the whole picture at once and are
-// held (within kMaxWholePixels).
+// PNG decoding with libpng's progressive reader, from memory or streamed
+// from a file, row by row into a sink. The data is handed over as it comes,
+// and every row is passed on as soon as it has been inflated: a file cut off
+// part-way keeps every row that arrived whole. Interlaced pictures are
+// passed on pass by pass (each pass row's pixels as a partial row), so they
+// are never held whole either.
 //
 // Checksums: the chunks before the image data (the header, palette and
 // transparency) keep libpng's CRC check, so a damaged header is refused as
 // before; the image data's CRCs and zlib's Adler-32 are not computed (about
 // a tenth of the work). Damaged image data still ends the decode wherever
 // zlib or the filters fail, with the rows before it kept.
+//
+// Side chunks (text, colour profiles, and any chunk libpng does not know)
+// are skipped unread: only the header, palette, transparency and image data
+// count, so a file of a thousand compressed text chunks costs their reading
+// and nothing more.
 
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -22,112 +32,252 @@
 namespace tesmo::import_detail {
 namespace {
 
+constexpr int kPasses = 7;
+
 // Everything the decode changes lives here, on the heap, so it is intact
-// after libpng jumps back out of an error.
+// after libpng jumps back out of an error; the libpng state is freed with it.
 struct PngJob {
-  ByteSource* data = nullptr;
+  ~PngJob() {
+    if (png) png_destroy_read_struct(&png, &info, nullptr);
+  }
+  RowSink* sink = nullptr;
+  std::int64_t fileBytes = 0;  // the size of the data the PNG comes in
   png_structp png = nullptr;
   png_infop info = nullptr;
   int width = 0, height = 0;
   int first = 0, end = 0;  // the columns the sink reads
+  bool alpha = false;      // rows are RGBA, else RGB
+  bool sixteen = false;    // 16 bits a channel, high byte first
   bool begun = false;
   bool interlaced = false;
-  int rowsDone = 0;      // rows fully delivered (plain pictures)
-  bool anyPass = false;  // some interlaced data arrived
   bool tooLarge = false;
-  std::vector<std::uint8_t> row;    // one RGBA row
-  std::vector<std::uint8_t> whole;  // interlaced: every RGBA row
-  std::vector<Colour> out;
+  bool complete = false;       // every row arrived; the rest of the file is not needed
+  int rowsDone = 0;            // rows delivered (plain pictures, which arrive in order)
+  int passRows[kPasses] = {};  // interlaced: rows of each pass delivered
+  std::vector<Colour> out;     // one row of the picture's width
+  std::exception_ptr thrown;   // from the sink, inside a libpng callback
 };
-
-void ReadData(png_structp png, png_bytep dst, png_size_t n) {
-  auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
-  if (!job->data->Read(dst, n)) png_error(png, "truncated");
-}
 
 void Warning(png_structp, png_const_charp) {}
 [[noreturn]] void Error(png_structp png, png_const_charp) {
   png_longjmp(png, 1);
 }
 
-void Deliver(PngJob& job, RowSink& sink, int y, const std::uint8_t* rgba) {
-  BlendRow(rgba, job.out.data(), job.first, job.end);
-  sink.Row(y, job.out.data());
+int PassWidth(const PngJob& job, int pass) {
+  return static_cast<int>(PNG_PASS_COLS(static_cast<png_uint_32>(job.width), pass));
+}
+int PassHeight(const PngJob& job, int pass) {
+  return static_cast<int>(PNG_PASS_ROWS(static_cast<png_uint_32>(job.height), pass));
 }
 
-void FillRgba(std::vector<std::uint8_t>& buf) {
-  for (std::size_t i = 0; i + 3 < buf.size(); i += 4) {
-    buf[i] = RedOf(kImportBackground);
-    buf[i + 1] = GreenOf(kImportBackground);
-    buf[i + 2] = BlueOf(kImportBackground);
-    buf[i + 3] = 0xFF;
+// Whether every row of every (non-empty) pass has arrived.
+bool AllPassesDone(const PngJob& job) {
+  for (int p = 0; p < kPasses; ++p)
+    if (PassWidth(job, p) > 0 && job.passRows[p] < PassHeight(job, p)) return false;
+  return true;
+}
+
+// A 16-bit channel (high byte first) scaled to 8 bits, rounded: V / 257,
+// exactly as libpng's own scaling gives it.
+inline std::uint32_t Scale16(const std::uint8_t* p) {
+  return ((static_cast<std::uint32_t>(p[0]) << 8 | p[1]) * 255 + 32895) >> 16;
+}
+
+// One loop per form of row, without branches, so that the compiler can
+// vectorise each (-O2 alone leaves them scalar).
+#if defined(__GNUC__) && !defined(__clang__)
+#define TESMO_VECTORISE __attribute__((optimize("tree-vectorize")))
+#else
+#define TESMO_VECTORISE
+#endif
+
+void Rgb8Row(const std::uint8_t* row, Colour* out, int first, int end) {
+  int x = first;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four bytes at a time, the fourth (the next pixel's red) masked off; the
+    // last pixel is read byte by byte, so nothing past the row is read.
+    for (; x + 1 < end; ++x) {
+      std::uint32_t v;
+      std::memcpy(&v, row + 3 * static_cast<std::size_t>(x), 4);
+      out[x] = v & 0x00FFFFFFu;
+    }
+  }
+  for (; x < end; ++x) {
+    const std::uint8_t* p = row + 3 * static_cast<std::size_t>(x);
+    out[x] =
+        p[0] | (static_cast<std::uint32_t>(p[1]) << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
   }
 }
 
-// Runs the decode; returns through longjmp on any libpng error.
-Outcome Run(PngJob& job, RowSink& sink) {
-  png_set_read_fn(job.png, &job, ReadData);
-  png_set_user_limits(job.png, kMaxPictureSide, kMaxPictureSide);
-  png_set_chunk_malloc_max(job.png, 8u << 20);  // text and other side chunks
-  png_read_info(job.png, job.info);
-  // Everything before the image data has been checked; skip the image
-  // data's CRCs from here on.
-  png_set_crc_action(job.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+TESMO_VECTORISE void Rgb16Row(const std::uint8_t* row, Colour* out, int first, int end) {
+  for (int x = first; x < end; ++x) {
+    const std::uint8_t* p = row + 6 * static_cast<std::size_t>(x);
+    out[x] = Scale16(p) | (Scale16(p + 2) << 8) | (Scale16(p + 4) << 16);
+  }
+}
+
+TESMO_VECTORISE void Rgba16Row(const std::uint8_t* row, Colour* out, int first, int end) {
+  constexpr std::uint32_t kR = RedOf(kImportBackground), kG = GreenOf(kImportBackground),
+                          kB = BlueOf(kImportBackground);
+  for (int x = first; x < end; ++x) {
+    const std::uint8_t* p = row + 8 * static_cast<std::size_t>(x);
+    const std::uint32_t a = Scale16(p + 6), na = 255 - a;
+    out[x] = Div255(Scale16(p) * a + kR * na + 127) |
+             (Div255(Scale16(p + 2) * a + kG * na + 127) << 8) |
+             (Div255(Scale16(p + 4) * a + kB * na + 127) << 16);
+  }
+}
+
+// Pixels [first, end) of a decoded row into out[first, end): drawn over the
+// background colour by their alpha, if they have one.
+void ConvertPixels(const PngJob& job, const std::uint8_t* row, Colour* out, int first, int end) {
+  if (job.sixteen)
+    (job.alpha ? Rgba16Row : Rgb16Row)(row, out, first, end);
+  else
+    (job.alpha ? BlendRow : Rgb8Row)(row, out, first, end);
+}
+
+// The header has been read, up to the image data: set up the rows' form.
+// Returns false to stop the decode.
+bool Setup(PngJob& job) {
   png_uint_32 w = 0, h = 0;
   int depth = 0, type = 0, interlace = 0;
   png_get_IHDR(job.png, job.info, &w, &h, &depth, &type, &interlace, nullptr, nullptr);
-  if (w == 0 || h == 0) return Outcome::kFailed;
-  if (static_cast<std::int64_t>(w) * h > kMaxPicturePixels) return Outcome::kTooLarge;
+  if (w == 0 || h == 0) return false;
+  if (static_cast<std::int64_t>(w) * h > kMaxPicturePixels) {
+    job.tooLarge = true;
+    return false;
+  }
   job.width = static_cast<int>(w);
   job.height = static_cast<int>(h);
   job.interlaced = interlace != PNG_INTERLACE_NONE;
-  if (job.interlaced && static_cast<std::int64_t>(w) * h > kMaxWholePixels)
-    return Outcome::kTooLarge;
-
-  png_set_expand(job.png);  // palette, low-bit grey and tRNS to RGB(A)
-  if (depth == 16) png_set_scale_16(job.png);
+  // The image data as stored, before any expansion: what must be inflated
+  // and unfiltered, whatever the file's size.
+  const std::int64_t data =
+      static_cast<std::int64_t>(png_get_rowbytes(job.png, job.info)) * static_cast<std::int64_t>(h);
+  if (data > PngDataBudget(job.fileBytes)) {
+    job.tooLarge = true;
+    return false;
+  }
+  // Everything before the image data has been checked; skip the image
+  // data's CRCs from here on.
+  png_set_crc_action(job.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+  // Rows as RGB or RGBA of 8 or 16 bits: palette, low-bit grey and tRNS
+  // expanded, grey made RGB. The 16-to-8-bit scaling and the alpha blend are
+  // done here, in one pass (ConvertPixels), not by libpng.
+  job.alpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(job.png, job.info, PNG_INFO_tRNS);
+  job.sixteen = depth == 16;
+  png_set_expand(job.png);
   if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA)
     png_set_gray_to_rgb(job.png);
-  png_set_filler(job.png, 0xFF, PNG_FILLER_AFTER);
-  int passes = png_set_interlace_handling(job.png);
+  // No interlace handling: each pass row comes as it is, its own width.
   png_read_update_info(job.png, job.info);
-  if (png_get_rowbytes(job.png, job.info) != 4 * static_cast<std::size_t>(w))
-    return Outcome::kFailed;
+  const std::size_t pixelBytes = (job.alpha ? 4u : 3u) * (job.sixteen ? 2u : 1u);
+  return png_get_rowbytes(job.png, job.info) == pixelBytes * static_cast<std::size_t>(w);
+}
 
-  if (!sink.Begin(job.width, job.height)) return Outcome::kTooLarge;
+// The first row has arrived: only now is the sink told the size, so that a
+// picture that fails before its first row (an icon's image that gives way to
+// the next) costs the sink nothing. Returns false when the sink refuses it.
+bool BeginSink(PngJob& job) {
+  if (!job.sink->Begin(job.width, job.height)) {
+    job.tooLarge = true;
+    return false;
+  }
   job.begun = true;
-  sink.Columns(job.width, job.first, job.end);
+  job.sink->Columns(job.width, job.first, job.end);
   job.first = std::clamp(job.first, 0, job.width);
   job.end = std::clamp(job.end, job.first, job.width);
-  job.out.resize(w);
-  const std::size_t stride = 4 * static_cast<std::size_t>(w);
+  job.out.assign(static_cast<std::size_t>(job.width), 0);
+  return true;
+}
+
+void InfoCallback(png_structp png, png_infop) {
+  auto* job = static_cast<PngJob*>(png_get_progressive_ptr(png));
+  bool ok = false;
+  try {
+    ok = Setup(*job);
+  } catch (...) {
+    job->thrown = std::current_exception();
+  }
+  if (!ok) png_error(png, "refused");  // nothing with a destructor is alive here
+}
+
+// An interlaced pass row: pixel i of `row` is pixel firstX + i·step of row y.
+void DeliverPassRow(PngJob& job, int pass, int y, const std::uint8_t* row) {
+  const int firstX = PNG_PASS_START_COL(pass), step = PNG_PASS_COL_OFFSET(pass);
+  const int count = PassWidth(job, pass);
+  for (int i = 0; i < count; ++i) {
+    const int x = firstX + i * step;
+    if (x >= job.first && x < job.end) ConvertPixels(job, row, job.out.data() + x - i, i, i + 1);
+  }
+  job.sink->PartialRow(y, job.out.data(), firstX, step);
+  for (int x = firstX; x < job.width; x += step) job.out[static_cast<std::size_t>(x)] = 0;
+}
+
+void RowCallback(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass) {
+  auto* job = static_cast<PngJob*>(png_get_progressive_ptr(png));
+  if (row == nullptr) return;
+  bool refused = false;
+  try {
+    refused = !job->begun && !BeginSink(*job);
+  } catch (...) {
+    job->thrown = std::current_exception();
+  }
+  if (refused || job->thrown) png_error(png, "refused");
+  try {
+    const int n = static_cast<int>(rowNumber);
+    if (!job->interlaced) {
+      job->rowsDone = n + 1;
+      if (job->sink->WantsRow(n)) {
+        ConvertPixels(*job, row, job->out.data(), job->first, job->end);
+        job->sink->Row(n, job->out.data());
+      }
+      job->complete = job->rowsDone >= job->height;
+    } else if (pass >= 0 && pass < kPasses) {
+      const int y = PNG_PASS_START_ROW(pass) + n * PNG_PASS_ROW_OFFSET(pass);
+      job->passRows[pass] = n + 1;
+      if (y < job->height && job->sink->WantsRow(y)) DeliverPassRow(*job, pass, y, row);
+      job->complete = AllPassesDone(*job);
+    }
+  } catch (...) {
+    job->thrown = std::current_exception();
+  }
+  if (job->thrown) png_error(png, "sink");
+}
+
+void EndCallback(png_structp png, png_infop) {
+  static_cast<PngJob*>(png_get_progressive_ptr(png))->complete = true;
+}
+
+// Rows (or pass rows) that never arrived, as the background colour.
+void FillMissing(PngJob& job) {
   if (!job.interlaced) {
-    job.row.resize(stride);
-    for (int y = 0; y < job.height; ++y) {
-      png_read_row(job.png, job.row.data(), nullptr);
-      job.rowsDone = y + 1;
-      if (sink.WantsRow(y)) Deliver(job, sink, y, job.row.data());
-    }
-    return Outcome::kOk;
+    FillRows(*job.sink, job.rowsDone, job.width, job.height);
+    return;
   }
-  job.whole.resize(stride * h);
-  FillRgba(job.whole);
-  for (int pass = 0; pass < passes; ++pass) {
-    for (int y = 0; y < job.height; ++y) {
-      png_read_row(job.png, job.whole.data() + stride * static_cast<std::size_t>(y), nullptr);
-      job.anyPass = true;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    if (PassWidth(job, pass) == 0) continue;
+    const int firstX = PNG_PASS_START_COL(pass), step = PNG_PASS_COL_OFFSET(pass);
+    for (int x = firstX; x < job.width; x += step)
+      job.out[static_cast<std::size_t>(x)] = kImportBackground;
+    for (int r = job.passRows[pass]; r < PassHeight(job, pass); ++r) {
+      const int y = PNG_PASS_START_ROW(pass) + r * PNG_PASS_ROW_OFFSET(pass);
+      if (job.sink->WantsRow(y)) job.sink->PartialRow(y, job.out.data(), firstX, step);
     }
+    for (int x = firstX; x < job.width; x += step) job.out[static_cast<std::size_t>(x)] = 0;
   }
-  return Outcome::kOk;
+}
+
+bool AnyRowArrived(const PngJob& job) {
+  if (!job.interlaced) return job.rowsDone > 0;
+  return std::any_of(std::begin(job.passRows), std::end(job.passRows), [](int n) { return n > 0; });
 }
 
 }  // namespace
 
 // -O2 leaves this loop scalar; it is a fifth of a large PNG's decode.
-#if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("tree-vectorize")))
-#endif
-void BlendRow(const std::uint8_t* rgba, Colour* out, int first, int end) {
+TESMO_VECTORISE void BlendRow(const std::uint8_t* rgba, Colour* out, int first, int end) {
   constexpr std::uint32_t kR = RedOf(kImportBackground), kG = GreenOf(kImportBackground),
                           kB = BlueOf(kImportBackground);
   for (int x = first; x < end; ++x) {
@@ -142,37 +292,34 @@ void BlendRow(const std::uint8_t* rgba, Colour* out, int first, int end) {
 
 Outcome DecodePng(ByteSource& bytes, RowSink& sink) {
   auto job = std::make_unique<PngJob>();
-  job->data = &bytes;
+  job->sink = &sink;
+  job->fileBytes = bytes.size();
   job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Error, Warning);
   if (!job->png) return Outcome::kFailed;
-  png_set_option(job->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   job->info = png_create_info_struct(job->png);
-  if (!job->info) {
-    png_destroy_read_struct(&job->png, nullptr, nullptr);
-    return Outcome::kFailed;
-  }
-  Outcome result = Outcome::kFailed;
+  if (!job->info) return Outcome::kFailed;
+  png_set_option(job->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+  png_set_user_limits(job->png, kMaxPictureSide, kMaxPictureSide);
+  png_set_chunk_malloc_max(job->png, 8u << 20);
+  // Only the header, palette, transparency and image data are read.
+  png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_set_progressive_read_fn(job->png, job.get(), InfoCallback, RowCallback, EndCallback);
+  // On any libpng error (damaged data, a refusal in a callback) it jumps
+  // back here and the decode ends with what arrived.
   if (setjmp(png_jmpbuf(job->png)) == 0) {
-    result = Run(*job, sink);
-  } else {
-    // A damaged or truncated stream: what arrived stands, the rest is the
-    // fixed background colour. Nothing arrived: the file is refused.
-    if (job->begun && !job->interlaced && job->rowsDone > 0) {
-      FillRows(sink, job->rowsDone, job->width, job->height);
-      result = Outcome::kOk;
-    } else if (job->begun && job->interlaced && job->anyPass) {
-      result = Outcome::kOk;
-    } else {
-      result = Outcome::kFailed;
+    while (!job->complete) {
+      std::span<const std::uint8_t> piece = bytes.Next();
+      if (piece.empty()) break;
+      png_process_data(job->png, job->info, const_cast<png_bytep>(piece.data()), piece.size());
     }
   }
-  if (result == Outcome::kOk && job->interlaced) {
-    const std::size_t stride = 4 * static_cast<std::size_t>(job->width);
-    for (int y = 0; y < job->height; ++y)
-      if (sink.WantsRow(y)) Deliver(*job, sink, y, job->whole.data() + stride * y);
-  }
-  png_destroy_read_struct(&job->png, &job->info, nullptr);
-  return result;
+  if (job->thrown) std::rethrow_exception(job->thrown);
+  if (job->tooLarge) return Outcome::kTooLarge;
+  // A damaged or truncated stream: what arrived stands, the rest is the
+  // fixed background colour. Nothing arrived: the file is refused.
+  if (!job->begun || !AnyRowArrived(*job)) return Outcome::kFailed;
+  FillMissing(*job);
+  return Outcome::kOk;
 }
 
 }  // namespace tesmo::import_detail

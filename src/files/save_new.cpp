@@ -17,11 +17,11 @@ bool SomethingExistsAt(const QString& path) {
 }
 }  // namespace
 
-QString ProposedSaveName(const QString& fileName) {
-  if (fileName.size() >= 4 && fileName.at(fileName.size() - 4) == QLatin1Char('.')) {
-    return fileName.left(fileName.size() - 4);
+QString ProposedSaveName(const QString& path) {
+  if (path.size() >= 4 && path.at(path.size() - 4) == QLatin1Char('.')) {
+    return path.left(path.size() - 4);
   }
-  return fileName;
+  return path;
 }
 
 std::string ToNativePath(const QString& path) {
@@ -34,54 +34,53 @@ std::string ToNativePath(const QString& path) {
 #endif
 }
 
-SaveOutcome SaveIconAs(CommonDialog& dlg, const Editor& editor, Document& doc) {
-  dlg.CancelError = true;
-  dlg.Filter = kIconFilter;
-  dlg.FileName = ProposedSaveName(dlg.FileName);
-  try {
-    dlg.ShowSave();
-  } catch (const DialogCancelled&) {
-    return SaveOutcome::kCancelled;
-  }
-  if (dlg.FileTitle.isEmpty() || dlg.FileName.isEmpty()) return SaveOutcome::kCancelled;
+SaveOutcome SaveIconAs(Dialogs& dialogs, const Editor& editor, Document& doc) {
+  // The trimmed name stays the proposal even when this dialog is cancelled.
+  doc.proposedPath = ProposedSaveName(doc.proposedPath);
+  const std::optional<QString> chosen = dialogs.AskSavePath(doc.proposedPath, kIconFilter);
+  if (!chosen || chosen->isEmpty()) return SaveOutcome::kCancelled;
+  const QString path = *chosen;
+  doc.proposedPath = path;
+  const QString fileName = QFileInfo(path).fileName();
+  if (fileName.isEmpty()) return SaveOutcome::kCancelled;  // a folder, no file name
 
-  const QString fileName = dlg.FileName;
   // A device, fifo or socket is never replaced by an icon: say so before
   // asking whether to overwrite it.
-  if (KindOfPath(ToNativePath(fileName)) == PathKind::kSpecial) {
-    dlg.MsgBox(fileName + QStringLiteral(" を保存できませんでした。") + kCrLf +
-                   QStringLiteral("通常のファイルではありません (デバイス、FIFO またはソケット)。"),
-               MsgButtons::kOk, MsgIcon::kWarning, doc.Caption());
+  if (KindOfPath(ToNativePath(path)) == PathKind::kSpecial) {
+    dialogs.Ask(
+        path + QStringLiteral(" を保存できませんでした。") + kCrLf +
+            QStringLiteral("通常のファイルではありません (デバイス、FIFO またはソケット)。"),
+        doc.Caption(), MessageButtons::kOk, MessageIcon::kWarning);
     return SaveOutcome::kFailed;
   }
   // The existing file is not deleted first: the writer replaces it only once
   // the new icon is completely on disk.
-  if (SomethingExistsAt(fileName)) {
-    const int answer = dlg.MsgBox(fileName + QStringLiteral(" は既に存在します。") + kCrLf +
-                                      QStringLiteral("上書きしますか?"),
-                                  MsgButtons::kYesNo, MsgIcon::kWarning, kSaveTitle);
-    if (answer != kMsgYes) return SaveOutcome::kDeclined;
+  if (SomethingExistsAt(path)) {
+    const Answer answer = dialogs.Ask(
+        path + QStringLiteral(" は既に存在します。") + kCrLf + QStringLiteral("上書きしますか?"),
+        kOverwriteTitle, MessageButtons::kYesNo, MessageIcon::kWarning);
+    if (answer != Answer::kYes) return SaveOutcome::kDeclined;
   }
 
   std::string reason;
-  if (!WriteIconFile(ToNativePath(fileName), editor.icon(), editor.background,
+  if (!WriteIconFile(ToNativePath(path), editor.icon(), editor.background,
                      IconForm::kAlphaAndMask, &reason)) {
-    dlg.MsgBox(fileName + QStringLiteral(" を保存できませんでした。") + kCrLf +
-                   QString::fromLocal8Bit(reason.data(), static_cast<qsizetype>(reason.size())),
-               MsgButtons::kOk, MsgIcon::kWarning, doc.Caption());
+    dialogs.Ask(path + QStringLiteral(" を保存できませんでした。") + kCrLf +
+                    QString::fromLocal8Bit(reason.data(), static_cast<qsizetype>(reason.size())),
+                doc.Caption(), MessageButtons::kOk, MessageIcon::kWarning);
     return SaveOutcome::kFailed;
   }
-  doc.DocTitle = dlg.FileTitle;
-  doc.DocPath = fileName;
+  doc.title = fileName;
+  doc.savePath = path;
   return SaveOutcome::kSaved;
 }
 
-void NewIcon(CommonDialog& dlg, Editor& editor, Document& doc) {
-  const int answer = dlg.MsgBox(QStringLiteral("現在の編集を保存しますか?"),
-                                MsgButtons::kYesNoCancel, MsgIcon::kWarning, doc.Caption());
-  if (answer != kMsgYes && answer != kMsgNo) return;
+void StartNewIcon(Dialogs& dialogs, Editor& editor, Document& doc) {
+  const Answer answer = dialogs.Ask(QStringLiteral("現在の編集を保存しますか?"), doc.Caption(),
+                                    MessageButtons::kYesNoCancel, MessageIcon::kWarning);
+  if (answer != Answer::kYes && answer != Answer::kNo) return;
   // The user asked to keep this work: without a save it must not be cleared.
-  if (answer == kMsgYes && SaveIconAs(dlg, editor, doc) != SaveOutcome::kSaved) return;
+  if (answer == Answer::kYes && SaveIconAs(dialogs, editor, doc) != SaveOutcome::kSaved) return;
   editor.ReplaceIcon(Image32::Filled(kWhite));
 }
 

@@ -21,7 +21,7 @@
 #include "files/link_mode.h"
 #include "files/picture_import.h"
 #include "files/save_new.h"
-#include "platform/qt_dialog.h"
+#include "platform/qt_dialogs.h"
 #include "shell/accessibility.h"
 #include "shell/qt_input.h"
 #include "shell/window_pictures.h"
@@ -222,7 +222,7 @@ MainWindow::MainWindow(const QString& commandLineText, const ShellServices& serv
   if (services.dialog) {
     dialog_ = services.dialog;
   } else {
-    ownDialog_ = std::make_unique<QtDialog>(this);
+    ownDialog_ = std::make_unique<QtDialogs>(this);
     dialog_ = ownDialog_.get();
   }
   if (services.clipboard) {
@@ -386,14 +386,14 @@ void MainWindow::BuildLayout() {
 void MainWindow::StartUp() {
   // The per-user data folder first, so the link mode's hand-over at close
   // has it whatever happens next.
-  dataDir_ = PrepareDataFolder();
-  doc_.DocTitle = QStringLiteral("無題");
+  dataDir_ = EnsureDataFolder();
+  doc_.title = QStringLiteral("無題");
   ShowCaption();
   // The save dialog proposes the title in the desktop folder (or, without
   // one, the home folder).
-  dialog_->FileName =
+  doc_.proposedPath =
       SaveDialogStartName(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
-                          QDir::homePath(), doc_.DocTitle);
+                          QDir::homePath(), doc_.title);
   RefreshViews();
   // The link mode shows its notice now; a picture named on the command line
   // is opened once the event loop runs (OpenCommandLinePicture).
@@ -406,7 +406,7 @@ void MainWindow::StartUp() {
 void MainWindow::OpenCommandLinePicture() {
   if (commandLine_.isEmpty() || IsLinkMode(commandLine_)) return;
   // Anything else names a picture: quotes removed, opened if it qualifies.
-  OpenIfPicture(*dialog_, editor_, doc_, RemoveQuotes(commandLine_));
+  OpenIfAcceptedPicture(*dialog_, editor_, doc_, RemoveQuotes(commandLine_));
   RefreshViews();
 }
 
@@ -467,10 +467,10 @@ void MainWindow::RunCommand(Command command) {
       SaveIconAs(*dialog_, editor_, doc_);
       break;
     case Command::kOpen:
-      ShowOpenDialog(*dialog_, editor_, doc_);
+      OpenPictureFromDialog(*dialog_, editor_, doc_);
       break;
     case Command::kNew:
-      NewIcon(*dialog_, editor_, doc_);
+      StartNewIcon(*dialog_, editor_, doc_);
       break;
     case Command::kHelp:
       OpenHelpPage();
@@ -489,16 +489,16 @@ void MainWindow::OpenHelpPage() {
   const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/drumo.htm");
   if (!opener_->Open(QUrl::fromLocalFile(page))) {
     // No opener on this desktop (xdg-open missing): say where the manual is.
-    dialog_->MsgBox(kHelpNotOpenedText + QDir::toNativeSeparators(page), MsgButtons::kOk,
-                    MsgIcon::kWarning, windowTitle());
+    dialog_->Ask(kHelpNotOpenedText + QDir::toNativeSeparators(page), windowTitle(),
+                 MessageButtons::kOk, MessageIcon::kWarning);
   }
 }
 
 void MainWindow::OpenHomePage() {
   const QString address = QString::fromUtf8(kHomePageUrl);
   if (!opener_->Open(QUrl(address))) {
-    dialog_->MsgBox(kHomePageNotOpenedText + address, MsgButtons::kOk, MsgIcon::kWarning,
-                    windowTitle());
+    dialog_->Ask(kHomePageNotOpenedText + address, windowTitle(), MessageButtons::kOk,
+                 MessageIcon::kWarning);
   }
 }
 
@@ -510,16 +510,12 @@ void MainWindow::ChooseTool(Tool tool) {
 
 // ---------------------------------------------------------------- colours
 
-std::optional<Colour> MainWindow::AskColour(Colour start) {
-  dialog_->CancelError = true;
-  dialog_->Flags = kFlagColorStartFromColor;
-  dialog_->Color = start;
-  try {
-    dialog_->ShowColor();
-  } catch (const DialogCancelled&) {
-    return std::nullopt;
-  }
-  return dialog_->Color;
+void MainWindow::ChooseColour(Colour start, Colour& keeper, std::optional<MouseButton> button) {
+  const std::optional<Colour> chosen = dialog_->AskColour(start);
+  if (!chosen) return;  // cancelled: nothing changes, what the chooser keeps included
+  keeper = *chosen;
+  GiveToButton(button, *chosen);
+  RefreshViews();
 }
 
 void MainWindow::GiveToButton(std::optional<MouseButton> button, Colour colour) {
@@ -536,22 +532,14 @@ void MainWindow::PressPaletteCell(int index, std::optional<MouseButton> button) 
 void MainWindow::PressOtherColourChooser(std::optional<MouseButton> button) {
   // The dialog starts from the primary colour whichever button was pressed;
   // the chooser keeps what was chosen even when no button takes it.
-  const std::optional<Colour> chosen = AskColour(editor_.primary);
-  if (!chosen) return;
-  otherColour_ = *chosen;
-  GiveToButton(button, *chosen);
-  RefreshViews();
+  ChooseColour(editor_.primary, otherColour_, button);
 }
 
 void MainWindow::PressBackgroundSwatch(std::optional<MouseButton> button) {
   // A new background colour changes no pixel of the icon: it changes which
   // of them the saved file makes transparent, and the frame around the
   // actual-size view shows it.
-  const std::optional<Colour> chosen = AskColour(editor_.background);
-  if (!chosen) return;
-  editor_.background = *chosen;
-  GiveToButton(button, *chosen);
-  RefreshViews();
+  ChooseColour(editor_.background, editor_.background, button);
 }
 
 // ---------------------------------------------------------------- hover highlight and keys
@@ -596,7 +584,7 @@ ClipboardPicture MainWindow::TakeClipboard() {
 }
 
 void MainWindow::ShowPasteError() {
-  dialog_->MsgBox(kPasteErrorText, MsgButtons::kOk, MsgIcon::kWarning, windowTitle());
+  dialog_->Ask(kPasteErrorText, windowTitle(), MessageButtons::kOk, MessageIcon::kWarning);
 }
 
 // ---------------------------------------------------------------- events
@@ -636,7 +624,7 @@ void MainWindow::dropEvent(QDropEvent* e) {
 
 void MainWindow::closeEvent(QCloseEvent* e) {
   if (IsLinkMode(commandLine_)) {
-    LinkModeClose(*dialog_, editor_, doc_, dataDir_, static_cast<quint64>(winId()));
+    HandIconToCompanion(*dialog_, editor_, doc_, dataDir_, static_cast<quint64>(winId()));
   }
   e->accept();
 }

@@ -14,7 +14,7 @@
 #include "editor/editor.h"
 #include "files/document.h"
 #include "platform/clipboard.h"
-#include "platform/common_dialog.h"
+#include "platform/dialogs.h"
 #include "platform/opener.h"
 #include "shell/canvas_widget.h"
 #include "shell/controls.h"
@@ -63,7 +63,7 @@ QString ToolButtonName(Tool tool);
 // (Qt's dialogs, the system clipboard, the desktop's opener); tests pass fakes.
 // The objects passed in must outlive the window.
 struct ShellServices {
-  CommonDialog* dialog = nullptr;
+  Dialogs* dialog = nullptr;
   Clipboard* clipboard = nullptr;
   Opener* opener = nullptr;
 };
@@ -81,7 +81,7 @@ class MainWindow : public QWidget, public EditorHost {
 
   Editor& editor() { return editor_; }
   Document& document() { return doc_; }
-  CommonDialog& dialog() { return *dialog_; }
+  Dialogs& dialog() { return *dialog_; }
   const QString& commandLineText() const { return commandLine_; }
   const QString& dataDir() const { return dataDir_; }
   CanvasWidget* canvas() const { return canvas_; }
@@ -129,10 +129,11 @@ class MainWindow : public QWidget, public EditorHost {
   void ShowCaption();
   void OpenHelpPage();
   void OpenHomePage();
-  // The colour dialog, starting from `start`: the colour chosen, or none when
-  // the user cancels (or the dialog fails), in which case nothing changes.
-  std::optional<Colour> AskColour(Colour start);
-  // A colour chooser's press: the left button makes the colour primary, the
+  // A colour chooser's press: the colour dialog starts from `start`; the
+  // colour chosen goes to `keeper` and to the button pressed. A cancelled
+  // dialog (or one that fails) changes nothing.
+  void ChooseColour(Colour start, Colour& keeper, std::optional<MouseButton> button);
+  // A colour picked with a button: the left button makes it primary, the
   // right one secondary, any other button changes neither.
   void GiveToButton(std::optional<MouseButton> button, Colour colour);
 
@@ -142,10 +143,10 @@ class MainWindow : public QWidget, public EditorHost {
   QString dataDir_;
   Colour otherColour_ = kWhite;
 
-  std::unique_ptr<CommonDialog> ownDialog_;
+  std::unique_ptr<Dialogs> ownDialog_;
   std::unique_ptr<Clipboard> ownClipboard_;
   std::unique_ptr<Opener> ownOpener_;
-  CommonDialog* dialog_;
+  Dialogs* dialog_;
   Clipboard* clipboard_;
   Opener* opener_;
 

@@ -25,7 +25,7 @@
 #include "files/document.h"
 #include "files/icon_writer.h"
 #include "files/picture_import.h"
-#include "scripted_dialog.h"
+#include "scripted_dialogs.h"
 
 namespace tesmo::convert {
 namespace {
@@ -37,9 +37,9 @@ std::vector<char> Bytes(const fs::path& p) {
   return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
+// An absolute path from the build (__FILE__ is relative in a ccache build).
 std::string SourceDir() {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind("/tests/convert/"));
+  return TESMO_SOURCE_DIR;
 }
 
 // The pictures every test shares: the benchmark's kinds, drawn small, and
@@ -78,12 +78,12 @@ class ConvertFixture : public ::testing::Test {
   // False when the import did not put a picture in (a message other than the question).
   static bool EditorSaves(const fs::path& picture, bool halftone, const fs::path& out,
                           const std::vector<Transform>& transforms = {}) {
-    test::ScriptedDialog dialog;
-    dialog.msgAnswers = {halftone ? kMsgYes : kMsgNo};
+    test::ScriptedDialogs dialogs;
+    dialogs.messageAnswers = {halftone ? Answer::kYes : Answer::kNo};
     Editor editor;
     Document doc;
-    LoadPictureFile(dialog, editor, doc, PathFromLocalBytes(QByteArray::fromStdString(picture)));
-    if (dialog.messages.size() != 1 || dialog.messages[0].title != QStringLiteral("画像読込"))
+    ImportPicture(dialogs, editor, doc, PathFromLocalBytes(QByteArray::fromStdString(picture)));
+    if (dialogs.messages.size() != 1 || dialogs.messages[0].title != QStringLiteral("画像読込"))
       return false;
     for (Transform t : transforms) {
       if (t == Transform::kRotate) editor.Rotate();

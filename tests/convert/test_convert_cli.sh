@@ -172,5 +172,15 @@ fi
 run 0 --force many*.png -d bar
 [ ! -s err ] && ok || bad "a bar (or anything) off a terminal: $(cat -v err)"
 
+# ---- no GUI library: the converter decodes every format itself ----
+# Neither linked directly nor pulled in by another library.
+gui_libs='libQt6(Gui|Widgets|OpenGL|XcbQpa|WaylandClient)|libX11|libxcb|libGL|libEGL|libfontconfig|libfreetype'
+if readelf -d "$conv" | grep NEEDED | grep -Eq "$gui_libs"; then
+  bad "tesmo-convert links a GUI library: $(readelf -d "$conv" | grep NEEDED | tr -s ' ')"
+else ok; fi
+if ldd "$conv" | grep -Eq "$gui_libs"; then
+  bad "tesmo-convert loads a GUI library: $(ldd "$conv" | grep -E "$gui_libs" | tr -s ' \t' ' ')"
+else ok; fi
+
 echo "convert cli: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gui_support.h"
-#include "scripted_dialog.h"
+#include "scripted_dialogs.h"
 #include "shell/accessibility.h"
 #include "shell/main_window.h"
 
@@ -24,7 +24,7 @@ class AccessibilityTest : public QObject {
   Q_OBJECT
 
   QTemporaryDir dataHome_;
-  std::unique_ptr<ScriptedDialog> dlg_;
+  std::unique_ptr<ScriptedDialogs> dlg_;
   std::unique_ptr<FakeClipboard> clip_;
   std::unique_ptr<RecordingOpener> opener_;
   std::unique_ptr<MainWindow> w_;
@@ -52,7 +52,7 @@ class AccessibilityTest : public QObject {
  private slots:
   void initTestCase() { qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8()); }
   void init() {
-    dlg_ = std::make_unique<ScriptedDialog>();
+    dlg_ = std::make_unique<ScriptedDialogs>();
     clip_ = std::make_unique<FakeClipboard>();
     opener_ = std::make_unique<RecordingOpener>();
     w_ = std::make_unique<MainWindow>(QString(),
@@ -68,7 +68,7 @@ class AccessibilityTest : public QObject {
     QCOMPARE(win->role(), QAccessible::Window);
     QCOMPARE(Name(win), QStringLiteral("無題 - Tesmo[purlo softZelvo]"));
     // The name follows the caption.
-    w_->document().DocTitle = QStringLiteral("rose.ico");
+    w_->document().title = QStringLiteral("rose.ico");
     w_->RefreshViews();
     QCOMPARE(Name(win), QStringLiteral("rose.ico - Tesmo[purlo softZelvo]"));
     // Every control is a child of the frame.

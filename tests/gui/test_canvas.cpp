@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "gui_support.h"
-#include "scripted_dialog.h"
+#include "scripted_dialogs.h"
 #include "shell/main_window.h"
 
 using namespace tesmo;
@@ -31,7 +31,7 @@ class CanvasTest : public QObject {
   Q_OBJECT
 
   QTemporaryDir dataHome_;
-  std::unique_ptr<ScriptedDialog> dlg_;
+  std::unique_ptr<ScriptedDialogs> dlg_;
   std::unique_ptr<FakeClipboard> clip_;
   std::unique_ptr<MainWindow> w_;
   CanvasWidget* canvas_ = nullptr;
@@ -65,7 +65,7 @@ class CanvasTest : public QObject {
  private slots:
   void initTestCase() { qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8()); }
   void init() {
-    dlg_ = std::make_unique<ScriptedDialog>();
+    dlg_ = std::make_unique<ScriptedDialogs>();
     clip_ = std::make_unique<FakeClipboard>();
     w_ = std::make_unique<MainWindow>(QString(), ShellServices{dlg_.get(), clip_.get(), nullptr});
     w_->show();

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "gui_support.h"
-#include "scripted_dialog.h"
+#include "scripted_dialogs.h"
 #include "shell/main_window.h"
 
 using namespace tesmo;
@@ -27,7 +27,7 @@ const char kChildFolderVar[] = "TESMO_COMMANDS_CHILD_FOLDER";
 
 // Clicks the help button of a fresh window and returns what reached the opener.
 std::vector<QUrl> ClickHelp() {
-  ScriptedDialog dlg;
+  ScriptedDialogs dlg;
   FakeClipboard clip;
   RecordingOpener opener;
   MainWindow w(QString(), ShellServices{&dlg, &clip, &opener});

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "gui_support.h"
-#include "scripted_dialog.h"
+#include "scripted_dialogs.h"
 #include "shell/main_window.h"
 
 using namespace tesmo;
@@ -23,7 +23,7 @@ class HiDpiTest : public QObject {
  private slots:
   void canvasAndActualSizeStaySharp() {
     qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8());
-    ScriptedDialog dlg;
+    ScriptedDialogs dlg;
     FakeClipboard clip;
     MainWindow w(QString(), ShellServices{&dlg, &clip, nullptr});
     w.show();

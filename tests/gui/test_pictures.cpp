@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "gui_support.h"
-#include "scripted_dialog.h"
+#include "scripted_dialogs.h"
 #include "shell/main_window.h"
 #include "shell/window_pictures.h"
 
@@ -100,7 +100,7 @@ class PicturesTest : public QObject {
   }
 
   void theWindowShowsThem() {
-    ScriptedDialog dialog;
+    ScriptedDialogs dialog;
     FakeClipboard clipboard;
     RecordingOpener opener;
     MainWindow w(QString(), ShellServices{&dialog, &clipboard, &opener});

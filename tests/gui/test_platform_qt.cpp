@@ -1,5 +1,5 @@
 // The Qt side of the platform layer: the dialog filter conversion, message
-// boxes and the colour dialog driven as a user would, and the clipboard's
+// boxes, the colour and file dialogs driven as a user would, and the clipboard's
 // picture exchange: the types paste takes, decoded by Tesmo's own decoders,
 // the size and length limits, and what is never fetched nor decoded.
 
@@ -7,9 +7,12 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -19,7 +22,7 @@
 #include "files/clipboard_picture.h"
 #include "files/import_decode.h"
 #include "platform/clipboard.h"
-#include "platform/qt_dialog.h"
+#include "platform/qt_dialogs.h"
 
 using namespace tesmo;
 
@@ -117,38 +120,40 @@ class PlatformQtTest : public QObject {
 
  private slots:
   void filterConversion_data() {
-    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QStringList>("patterns");
     QTest::addColumn<QString>("out");
-    QTest::newRow("icon") << QStringLiteral("アイコンファイル (*.ico)|*.ico")
+    QTest::newRow("icon") << QStringLiteral("アイコンファイル") << QStringList{"*.ico"}
                           << QStringLiteral("アイコンファイル (*.ico)");
-    QTest::newRow("picture")
-        << QStringLiteral("ピクチャ (*.ico;*.bmp;*.jpg;*.png;*.gif)|*.ico;*.bmp;*.jpg;*.png;*.gif")
-        << QStringLiteral("ピクチャ (*.ico *.bmp *.jpg *.png *.gif)");
-    QTest::newRow("two pairs, no parentheses")
-        << QStringLiteral("Icons|*.ico|All|*.*") << QStringLiteral("Icons (*.ico);;All (*.*)");
+    QTest::newRow("picture") << QStringLiteral("ピクチャ")
+                             << QStringList{"*.ico", "*.bmp", "*.jpg", "*.png", "*.gif"}
+                             << QStringLiteral("ピクチャ (*.ico *.bmp *.jpg *.png *.gif)");
   }
   void filterConversion() {
-    QFETCH(QString, in);
+    QFETCH(QString, description);
+    QFETCH(QStringList, patterns);
     QFETCH(QString, out);
-    QCOMPARE(ToQtFilter(in), out);
+    QCOMPARE(ToQtFilter(FileFilter{description, patterns}), out);
   }
 
   void messageBoxAnswers_data() {
     QTest::addColumn<int>("buttons");
     QTest::addColumn<int>("press");
-    QTest::addColumn<int>("result");
-    QTest::newRow("ok") << int(MsgButtons::kOk) << int(QMessageBox::Ok) << kMsgOk;
-    QTest::newRow("yes") << int(MsgButtons::kYesNo) << int(QMessageBox::Yes) << kMsgYes;
-    QTest::newRow("no") << int(MsgButtons::kYesNo) << int(QMessageBox::No) << kMsgNo;
-    QTest::newRow("cancel") << int(MsgButtons::kYesNoCancel) << int(QMessageBox::Cancel)
-                            << kMsgCancel;
-    QTest::newRow("no of three") << int(MsgButtons::kYesNoCancel) << int(QMessageBox::No) << kMsgNo;
+    QTest::addColumn<int>("answer");
+    QTest::newRow("ok") << int(MessageButtons::kOk) << int(QMessageBox::Ok) << int(Answer::kOk);
+    QTest::newRow("yes") << int(MessageButtons::kYesNo) << int(QMessageBox::Yes)
+                         << int(Answer::kYes);
+    QTest::newRow("no") << int(MessageButtons::kYesNo) << int(QMessageBox::No) << int(Answer::kNo);
+    QTest::newRow("cancel") << int(MessageButtons::kYesNoCancel) << int(QMessageBox::Cancel)
+                            << int(Answer::kCancel);
+    QTest::newRow("no of three") << int(MessageButtons::kYesNoCancel) << int(QMessageBox::No)
+                                 << int(Answer::kNo);
   }
   void messageBoxAnswers() {
     QFETCH(int, buttons);
     QFETCH(int, press);
-    QFETCH(int, result);
-    QtDialog dlg;
+    QFETCH(int, answer);
+    QtDialogs dialogs;
     QString shownText, shownTitle;
     QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
     int buttonCount = 0;
@@ -161,22 +166,45 @@ class PlatformQtTest : public QObject {
       buttonCount = int(box->buttons().size());
       box->button(QMessageBox::StandardButton(press))->click();
     });
-    const int got = dlg.MsgBox(QStringLiteral("one\r\ntwo"), MsgButtons(buttons), MsgIcon::kWarning,
-                               QStringLiteral("title"));
-    QCOMPARE(got, result);
+    const Answer got = dialogs.Ask(QStringLiteral("one\r\ntwo"), QStringLiteral("title"),
+                                   MessageButtons(buttons), MessageIcon::kWarning);
+    QCOMPARE(int(got), answer);
     QCOMPARE(shownText, QStringLiteral("one\ntwo"));
     QCOMPARE(shownTitle, QStringLiteral("title"));
     QCOMPARE(shownIcon, QMessageBox::Warning);
-    QCOMPARE(buttonCount, buttons == int(MsgButtons::kOk)      ? 1
-                          : buttons == int(MsgButtons::kYesNo) ? 2
-                                                               : 3);
+    QCOMPARE(buttonCount, buttons == int(MessageButtons::kOk)      ? 1
+                          : buttons == int(MessageButtons::kYesNo) ? 2
+                                                                   : 3);
+  }
+
+  // A box closed without a button (the window's close box, Esc where no
+  // button is the escape button) gives the safest answer of its set.
+  void messageBoxClosedOtherwise_data() {
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("ok") << int(MessageButtons::kOk) << int(Answer::kOk);
+    QTest::newRow("yes/no") << int(MessageButtons::kYesNo) << int(Answer::kNo);
+    QTest::newRow("yes/no/cancel") << int(MessageButtons::kYesNoCancel) << int(Answer::kCancel);
+  }
+  void messageBoxClosedOtherwise() {
+    QFETCH(int, buttons);
+    QFETCH(int, answer);
+    QtDialogs dialogs;
+    bool shown = false;
+    WhenModal([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box) return;
+      shown = true;
+      box->done(-1);
+    });
+    const Answer got = dialogs.Ask(QStringLiteral("text"), QStringLiteral("title"),
+                                   MessageButtons(buttons), MessageIcon::kNone);
+    QVERIFY(shown);
+    QCOMPARE(int(got), answer);
   }
 
   void colourDialogConvertsBothWays() {
-    QtDialog dlg;
-    dlg.Flags = kFlagColorStartFromColor;
-    dlg.Color = 0x00B16300;  // 0x00BBGGRR
-    dlg.CancelError = true;
+    QtDialogs dialogs;
     QColor started;
     WhenModal([&](QWidget* w) {
       auto* cd = qobject_cast<QColorDialog*>(w);
@@ -185,15 +213,71 @@ class PlatformQtTest : public QObject {
       cd->setCurrentColor(QColor(0x12, 0x34, 0x56));
       cd->accept();
     });
-    dlg.ShowColor();
+    QCOMPARE(dialogs.AskColour(0x00B16300), std::optional<Colour>(0x00563412u));  // 0x00BBGGRR
     QCOMPARE(started, QColor(0x00, 0x63, 0xB1));
-    QCOMPARE(dlg.Color, 0x00563412u);
-    // Cancelled with CancelError on: the failure, and the colour kept.
-    WhenModal([](QWidget* w) {
-      if (auto* cd = qobject_cast<QColorDialog*>(w)) cd->reject();
+    // Cancelled: no colour.
+    started = QColor();
+    WhenModal([&](QWidget* w) {
+      auto* cd = qobject_cast<QColorDialog*>(w);
+      if (!cd) return;
+      started = cd->currentColor();
+      cd->reject();
     });
-    QVERIFY_THROWS_EXCEPTION(DialogCancelled, dlg.ShowColor());
-    QCOMPARE(dlg.Color, 0x00563412u);
+    QCOMPARE(dialogs.AskColour(0x00563412), std::optional<Colour>());
+    QCOMPARE(started, QColor(0x12, 0x34, 0x56));
+  }
+
+  // The file dialogs propose the given path, list the filter, hand back the
+  // chosen path, and nothing on a cancel. The save dialog asks nothing about
+  // an existing file: the save command does.
+  void fileDialogsProposeAndReturnThePath_data() {
+    QTest::addColumn<bool>("save");
+    QTest::newRow("save") << true;
+    QTest::newRow("open") << false;
+  }
+  void fileDialogsProposeAndReturnThePath() {
+    QFETCH(bool, save);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString existing = dir.filePath(QStringLiteral("old.ico"));
+    const QString proposed = dir.filePath(QStringLiteral("proposed.ico"));
+    QVERIFY(QFile(existing).open(QIODevice::WriteOnly));
+    QVERIFY(QFile(proposed).open(QIODevice::WriteOnly));
+    const FileFilter filter{QStringLiteral("アイコンファイル"), {QStringLiteral("*.ico")}};
+    QtDialogs dialogs;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QString shownFilter;
+    QStringList shownSelection;
+    bool asksAboutExisting = true;
+    WhenModal([&](QWidget* w) {
+      auto* fd = qobject_cast<QFileDialog*>(w);
+      if (!fd) return;
+      mode = fd->acceptMode();
+      shownFilter = fd->selectedNameFilter();
+      shownSelection = fd->selectedFiles();
+      asksAboutExisting = !fd->testOption(QFileDialog::DontConfirmOverwrite);
+      fd->selectFile(existing);
+      static_cast<QDialog*>(fd)->accept();  // QFileDialog::accept, as its button runs it
+    });
+    const std::optional<QString> chosen =
+        save ? dialogs.AskSavePath(proposed, filter) : dialogs.AskOpenPath(proposed, filter);
+    QCOMPARE(chosen, std::optional<QString>(existing));
+    QCOMPARE(mode, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    QCOMPARE(shownFilter, QStringLiteral("アイコンファイル (*.ico)"));
+    QCOMPARE(shownSelection, QStringList{proposed});
+    if (save) QVERIFY(!asksAboutExisting);
+
+    bool shown = false;
+    WhenModal([&](QWidget* w) {
+      if (auto* fd = qobject_cast<QFileDialog*>(w)) {
+        shown = true;
+        fd->reject();
+      }
+    });
+    const std::optional<QString> cancelled =
+        save ? dialogs.AskSavePath(proposed, filter) : dialogs.AskOpenPath(proposed, filter);
+    QVERIFY(shown);
+    QCOMPARE(cancelled, std::optional<QString>());
   }
 
   void bitmapImageConversion() {

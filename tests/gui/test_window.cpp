@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "gui_support.h"
-#include "scripted_dialog.h"
+#include "scripted_dialogs.h"
 #include "shell/main_window.h"
 #include "tesmo/version.h"
 
@@ -24,13 +24,13 @@ class WindowTest : public QObject {
   Q_OBJECT
 
   QTemporaryDir dataHome_;
-  std::unique_ptr<ScriptedDialog> dlg_;
+  std::unique_ptr<ScriptedDialogs> dlg_;
   std::unique_ptr<FakeClipboard> clip_;
   std::unique_ptr<RecordingOpener> opener_;
   std::unique_ptr<MainWindow> w_;
 
   void Open(const QString& commandLine = QString()) {
-    dlg_ = std::make_unique<ScriptedDialog>();
+    dlg_ = std::make_unique<ScriptedDialogs>();
     clip_ = std::make_unique<FakeClipboard>();
     opener_ = std::make_unique<RecordingOpener>();
     w_ = std::make_unique<MainWindow>(commandLine,
@@ -58,7 +58,7 @@ class WindowTest : public QObject {
 
   void startUpState() {
     QCOMPARE(w_->windowTitle(), QStringLiteral("無題 - Tesmo[purlo softZelvo]"));
-    QCOMPARE(w_->document().DocTitle, QStringLiteral("無題"));
+    QCOMPARE(w_->document().title, QStringLiteral("無題"));
     auto* banner = static_cast<QLabel*>(C("versionBanner"));
     QCOMPARE(banner->text(), QStringLiteral("Ver. 24.00     "));
     QCOMPARE(banner->geometry(), QRect(0, 0, 798, 64));
@@ -74,7 +74,7 @@ class WindowTest : public QObject {
     // The desktop folder, or the home folder on a machine without one.
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     const QString folder = QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
-    QCOMPARE(w_->dialog().FileName, folder + QStringLiteral("/無題"));
+    QCOMPARE(w_->document().proposedPath, folder + QStringLiteral("/無題"));
     QCOMPARE(w_->editor().tool(), Tool::kPen);
     QCOMPARE(C("toolMarker")->geometry(), QRect(8, 72, 32, 32));
     QCOMPARE(static_cast<QLabel*>(C("columnReadout"))->text(), QStringLiteral("-"));
@@ -261,9 +261,8 @@ class WindowTest : public QObject {
     }
     Press(C("otherColourChooser"), QPointF(20, 20), Qt::MouseButton(button));
     QCOMPARE(dlg_->dialogsShown, 1);
+    QCOMPARE(dlg_->lastKindShown, ScriptedDialogs::Kind::kColour);
     QCOMPARE(dlg_->lastColourShown, 0x000000FFu);  // always the primary colour
-    QCOMPARE(dlg_->lastFlagsShown, kFlagColorStartFromColor);
-    QVERIFY(dlg_->CancelError);
     QCOMPARE(w_->editor().primary, primary);
     QCOMPARE(w_->editor().secondary, secondary);
     QCOMPARE(w_->otherColour(), stored);
@@ -295,8 +294,8 @@ class WindowTest : public QObject {
     dlg_->colourAnswers.push_back(confirm ? std::optional<std::uint32_t>(0x0000FF00u)
                                           : std::nullopt);
     Press(C("backgroundSwatch"), QPointF(20, 20), Qt::MouseButton(button));
+    QCOMPARE(dlg_->lastKindShown, ScriptedDialogs::Kind::kColour);
     QCOMPARE(dlg_->lastColourShown, 0x00B16300u);
-    QCOMPARE(dlg_->lastFlagsShown, kFlagColorStartFromColor);
     QCOMPARE(w_->editor().background, background);
     QCOMPARE(w_->editor().primary, primary);
     QCOMPARE(w_->editor().secondary, secondary);
@@ -470,8 +469,8 @@ class WindowTest : public QObject {
             "ホームページを開けませんでした。\r\nブラウザで次のアドレスを開いてください:\r\n") +
             QString::fromUtf8(kHomePageUrl));
     for (const RecordedMessage& m : dlg_->messages) {
-      QCOMPARE(m.buttons, MsgButtons::kOk);
-      QCOMPARE(m.icon, MsgIcon::kWarning);
+      QCOMPARE(m.buttons, MessageButtons::kOk);
+      QCOMPARE(m.icon, MessageIcon::kWarning);
       QCOMPARE(m.title, QStringLiteral("無題 - Tesmo[purlo softZelvo]"));
     }
   }
@@ -530,7 +529,7 @@ class WindowTest : public QObject {
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
     QDir::setCurrent(dir.path());
     Open();
-    const QString proposed = dlg_->FileName;
+    const QString proposed = w_->document().proposedPath;
     qputenv("HOME", oldHome);
     if (oldConfig.isEmpty()) {
       qunsetenv("XDG_CONFIG_HOME");
@@ -539,6 +538,38 @@ class WindowTest : public QObject {
     }
     QDir::setCurrent(oldWorking);
     QCOMPARE(proposed, home + QStringLiteral("/無題"));
+  }
+
+  // The window's Save and Open dialogs propose the document's name: first the
+  // start-up name, after an import the picture's path (Save drops its
+  // extension). A cancelled dialog changes nothing.
+  void fileDialogsProposeTheDocumentsName() {
+    const QString start = w_->document().proposedPath;
+    Click(C("saveButton"));  // no answer scripted: cancelled
+    QCOMPARE(dlg_->lastKindShown, ScriptedDialogs::Kind::kSave);
+    QCOMPARE(dlg_->lastProposedPath, start);
+    Click(C("openButton"));
+    QCOMPARE(dlg_->lastKindShown, ScriptedDialogs::Kind::kOpen);
+    QCOMPARE(dlg_->lastProposedPath, start);
+    QCOMPARE(dlg_->dialogsShown, 2);
+    QVERIFY(dlg_->messages.empty());
+    QCOMPARE(w_->windowTitle(), QStringLiteral("無題 - Tesmo[purlo softZelvo]"));
+
+    QTemporaryDir dir;
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    const QString pic = dir.filePath(QStringLiteral("red.png"));
+    QVERIFY(red.save(pic));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(pic)});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(C("canvas"), &enter);
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(C("canvas"), &drop);
+    QCOMPARE(w_->windowTitle(), QStringLiteral("red.png - Tesmo[purlo softZelvo]"));
+    Click(C("saveButton"));
+    QCOMPARE(dlg_->lastKindShown, ScriptedDialogs::Kind::kSave);
+    QCOMPARE(dlg_->lastProposedPath, dir.filePath(QStringLiteral("red")));
   }
 
   void windowOpensInsideTheAvailableArea_data() {
@@ -626,8 +657,8 @@ class WindowTest : public QObject {
     const RecordedMessage& m = dlg_->messages[0];
     QCOMPARE(m.text,
              QStringLiteral("Error480 画像エラーです。貼り付ける画像が大きすぎるなどが原因です"));
-    QCOMPARE(m.buttons, MsgButtons::kOk);
-    QCOMPARE(m.icon, MsgIcon::kWarning);
+    QCOMPARE(m.buttons, MessageButtons::kOk);
+    QCOMPARE(m.icon, MessageIcon::kWarning);
     QCOMPARE(m.title, QStringLiteral("無題 - Tesmo[purlo softZelvo]"));
     QVERIFY(!w_->editor().HasFloatingBlock());
   }
@@ -635,7 +666,7 @@ class WindowTest : public QObject {
   void pasteFromTheSystemClipboard() {
     // The real clipboard of the platform behind the window.
     w_.reset();
-    dlg_ = std::make_unique<ScriptedDialog>();
+    dlg_ = std::make_unique<ScriptedDialogs>();
     w_ = std::make_unique<MainWindow>(QString(), ShellServices{dlg_.get(), nullptr, nullptr});
     SystemClipboard().PutPicture(Bitmap(kMaxPasteSide + 1, 3, 0x00000080));
     QTest::keyClick(w_.get(), Qt::Key_V);
@@ -684,7 +715,7 @@ class WindowTest : public QObject {
     // A picture named on the command line opens at start-up, from the event
     // loop: building the window leaves it to OpenCommandLinePicture.
     {
-      ScriptedDialog dlg;
+      ScriptedDialogs dlg;
       MainWindow w(QStringLiteral("\"") + pic + QStringLiteral("\""),
                    ShellServices{&dlg, clip_.get(), opener_.get()});
       QCOMPARE(w.editor().icon().at(0, 0), kWhite);

@@ -17,7 +17,7 @@
 #include "files/import_fit.h"
 #include "files/picture_import.h"
 #include "files/save_new.h"
-#include "scripted_dialog.h"
+#include "scripted_dialogs.h"
 
 namespace tesmo {
 namespace {
@@ -40,16 +40,15 @@ void WriteBytes(const QString& path, const std::vector<std::uint8_t>& bytes) {
 
 // Runs the corpus generator that sits beside this folder of tests.
 bool MakeCorpus(const QString& folder) {
-  // The tests folder by the path the build gives (__FILE__ may be relative
-  // when the compiler runs through a cache that rewrites paths).
+  // In the folder of the tests' data folder (an absolute path; __FILE__ need not be).
   const std::string data = TESMO_TEST_DATA_DIR;
-  std::string script = data.substr(0, data.rfind('/')) + "/make_bad_pictures.py";
+  const std::string script = data.substr(0, data.rfind('/')) + "/make_bad_pictures.py";
   std::string cmd = "/usr/bin/python3 '" + script + "' '" + folder.toStdString() + "'";
   return std::system(cmd.c_str()) == 0;
 }
 
 struct Session {
-  test::ScriptedDialog dialog;
+  test::ScriptedDialogs dialog;
   Editor editor;
   Document doc;
 };
@@ -142,23 +141,24 @@ QImage HalfRed(int w, int h) {
 
 TEST_F(ImportFiles, OpenDialogImportsWithTheChosenStretching) {
   WriteBytes(Path("Pic.Png"), Encode(HalfRed(64, 64), "PNG"));
-  for (int answer : {kMsgYes, kMsgNo}) {
+  for (Answer answer : {Answer::kYes, Answer::kNo}) {
     Session s;
     s.editor.TakeUndoSnapshot();
     auto undo = s.editor.undoSnapshot();
+    s.doc.proposedPath = Path("earlier");
     s.dialog.fileAnswers.push_back(Path("Pic.Png"));
-    s.dialog.msgAnswers.push_back(answer);
-    s.dialog.CancelError = true;
-    ShowOpenDialog(s.dialog, s.editor, s.doc);
+    s.dialog.messageAnswers.push_back(answer);
+    OpenPictureFromDialog(s.dialog, s.editor, s.doc);
+    EXPECT_EQ(s.dialog.lastKindShown, test::ScriptedDialogs::Kind::kOpen);
+    EXPECT_EQ(s.dialog.lastProposedPath, Path("earlier"));
     EXPECT_EQ(s.dialog.lastFilterShown, kPictureFilter);
-    EXPECT_EQ(s.dialog.lastFlagsShown, 4);
     ASSERT_EQ(s.dialog.messages.size(), 1u);
     EXPECT_EQ(s.dialog.messages[0].text, kQuestion);
     EXPECT_EQ(s.dialog.messages[0].title, "画像読込");
-    EXPECT_EQ(s.dialog.messages[0].buttons, MsgButtons::kYesNo);
-    EXPECT_EQ(s.dialog.messages[0].icon, MsgIcon::kNone);
-    EXPECT_EQ(s.doc.DocTitle, "Pic.Png");
-    EXPECT_EQ(s.dialog.FileName, Path("Pic.Png"));
+    EXPECT_EQ(s.dialog.messages[0].buttons, MessageButtons::kYesNo);
+    EXPECT_EQ(s.dialog.messages[0].icon, MessageIcon::kNone);
+    EXPECT_EQ(s.doc.title, "Pic.Png");
+    EXPECT_EQ(s.doc.proposedPath, Path("Pic.Png"));
     EXPECT_EQ(s.editor.icon().at(0, 0), MakeColour(255, 0, 0));
     EXPECT_EQ(s.editor.icon().at(31, 31), MakeColour(0, 0, 255));
     EXPECT_EQ(s.editor.undoSnapshot(), undo);  // no snapshot taken
@@ -167,15 +167,29 @@ TEST_F(ImportFiles, OpenDialogImportsWithTheChosenStretching) {
 }
 
 TEST_F(ImportFiles, OpenDialogCancelOrMissingFileEndsQuietly) {
-  for (bool cancelError : {false, true}) {
+  // Whatever ran before (here: nothing, or a cancelled Save), a cancel ends
+  // the Open command without a word and keeps the proposed name; a missing
+  // file does too, but the next dialog starts where the user looked.
+  for (bool saveCancelledBefore : {false, true}) {
+    SCOPED_TRACE(saveCancelledBefore ? "after a cancelled save" : "first dialog");
     Session s;
-    s.dialog.CancelError = cancelError;
+    const Image32 before = s.editor.icon();
+    s.doc.proposedPath = Path("start");
+    if (saveCancelledBefore) {
+      s.dialog.fileAnswers.push_back(std::nullopt);
+      EXPECT_EQ(SaveIconAs(s.dialog, s.editor, s.doc), SaveOutcome::kCancelled);
+    }
     s.dialog.fileAnswers.push_back(std::nullopt);
-    ShowOpenDialog(s.dialog, s.editor, s.doc);
+    OpenPictureFromDialog(s.dialog, s.editor, s.doc);
+    EXPECT_EQ(s.dialog.lastKindShown, test::ScriptedDialogs::Kind::kOpen);
+    EXPECT_EQ(s.doc.proposedPath, Path("start"));
     s.dialog.fileAnswers.push_back(Path("missing.png"));
-    ShowOpenDialog(s.dialog, s.editor, s.doc);
+    OpenPictureFromDialog(s.dialog, s.editor, s.doc);
+    EXPECT_EQ(s.dialog.dialogsShown, saveCancelledBefore ? 3 : 2);
+    EXPECT_EQ(s.doc.proposedPath, Path("missing.png"));
     EXPECT_TRUE(s.dialog.messages.empty());
-    EXPECT_EQ(s.doc.DocTitle, "無題");
+    EXPECT_EQ(s.doc.title, "無題");
+    EXPECT_EQ(s.editor.icon(), before);
   }
 }
 
@@ -184,20 +198,20 @@ TEST_F(ImportFiles, DropsAndCommandLineCheckExtensionAndExistence) {
   WriteBytes(Path("a.png"), Encode(HalfRed(8, 8), "PNG"));
   WriteBytes(Path("b b.png"), Encode(HalfRed(8, 8), "PNG"));
   Session s;
-  OpenIfPicture(s.dialog, s.editor, s.doc, Path("Pic.Png"));  // wrong case: ignored
-  OpenIfPicture(s.dialog, s.editor, s.doc, Path("none.png"));
+  OpenIfAcceptedPicture(s.dialog, s.editor, s.doc, Path("Pic.Png"));  // wrong case: ignored
+  OpenIfAcceptedPicture(s.dialog, s.editor, s.doc, Path("none.png"));
   OpenCommandLineFile(s.dialog, s.editor, s.doc, {Path("a.png"), Path("b b.png")});
   EXPECT_TRUE(s.dialog.messages.empty());
   OpenCommandLineFile(s.dialog, s.editor, s.doc, {"\"" + Path("b"), "b.png\""});
   ASSERT_EQ(s.dialog.messages.size(), 1u);
-  EXPECT_EQ(s.doc.DocTitle, "b b.png");
+  EXPECT_EQ(s.doc.title, "b b.png");
   // Three dropped files: only the first is imported.
   Session d;
   OpenDroppedFile(d.dialog, d.editor, d.doc,
                   {QUrl::fromLocalFile(Path("a.png")), QUrl::fromLocalFile(Path("b b.png")),
                    QUrl::fromLocalFile(Path("Pic.Png"))});
   EXPECT_EQ(d.dialog.messages.size(), 1u);
-  EXPECT_EQ(d.doc.DocTitle, "a.png");
+  EXPECT_EQ(d.doc.title, "a.png");
 }
 
 TEST_F(ImportFiles, NonUtf8NameOpens) {
@@ -213,7 +227,7 @@ TEST_F(ImportFiles, NonUtf8NameOpens) {
   OpenCommandLineFile(s.dialog, s.editor, s.doc,
                       {PathFromLocalBytes(QByteArray::fromStdString(raw))});
   ASSERT_EQ(s.dialog.messages.size(), 2u);
-  EXPECT_EQ(s.dialog.FileName, path);
+  EXPECT_EQ(s.doc.proposedPath, path);
   EXPECT_EQ(s.editor.icon().at(0, 0), MakeColour(255, 0, 0));
 
   // Saved under the proposed name plus ".ico": the very bytes of the name, not
@@ -222,16 +236,16 @@ TEST_F(ImportFiles, NonUtf8NameOpens) {
   const std::string rawIcon = dir_.path().toStdString() + "/\xff\xfe name.ico";
   for (int round = 0; round < 2; ++round) {
     s.dialog.messages.clear();
-    s.dialog.fileAnswers = {ProposedSaveName(s.dialog.FileName) + QStringLiteral(".ico")};
-    s.dialog.msgAnswers = {kMsgYes};
+    s.dialog.fileAnswers = {ProposedSaveName(s.doc.proposedPath) + QStringLiteral(".ico")};
+    s.dialog.messageAnswers = {Answer::kYes};
     EXPECT_EQ(SaveIconAs(s.dialog, s.editor, s.doc), SaveOutcome::kSaved) << round;
     EXPECT_EQ(s.dialog.messages.size(), round == 0 ? 0u : 1u) << round;
     struct stat st {};
     ASSERT_EQ(::stat(rawIcon.c_str(), &st), 0) << round;
     EXPECT_EQ(st.st_size, static_cast<off_t>(kIconFileSize));
   }
-  EXPECT_EQ(s.doc.DocTitle, PathFromLocalBytes(QByteArray("\xff\xfe name.ico")));
-  EXPECT_EQ(LocalBytesFromPath(s.doc.DocPath), QByteArray::fromStdString(rawIcon));
+  EXPECT_EQ(s.doc.title, PathFromLocalBytes(QByteArray("\xff\xfe name.ico")));
+  EXPECT_EQ(LocalBytesFromPath(s.doc.savePath), QByteArray::fromStdString(rawIcon));
   // Nothing else appeared beside the picture and the icon.
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir_.path().toStdString()))
@@ -258,12 +272,13 @@ TEST_F(ImportFiles, OurOwnIconOpensPixelForPixelInEitherForm) {
       IconFileImage file{};
       ASSERT_TRUE(BuildIconFile(art, background, form, file));
       WriteBytes(Path("mine.ico"), {file.begin(), file.end()});
-      for (int answer : {kMsgYes, kMsgNo}) {
+      for (Answer answer : {Answer::kYes, Answer::kNo}) {
         Session s;
-        s.dialog.msgAnswers.push_back(answer);
-        OpenIfPicture(s.dialog, s.editor, s.doc, Path("mine.ico"));
-        EXPECT_EQ(s.editor.icon(), want) << "background " << background << ", form "
-                                         << static_cast<int>(form) << ", answer " << answer;
+        s.dialog.messageAnswers.push_back(answer);
+        OpenIfAcceptedPicture(s.dialog, s.editor, s.doc, Path("mine.ico"));
+        EXPECT_EQ(s.editor.icon(), want)
+            << "background " << background << ", form " << static_cast<int>(form) << ", answer "
+            << static_cast<int>(answer);
       }
     }
   }
@@ -272,8 +287,8 @@ TEST_F(ImportFiles, OurOwnIconOpensPixelForPixelInEitherForm) {
 TEST_F(ImportFiles, TransparentGifAndIconAreasStayTransparentWhenSaved) {
   ASSERT_TRUE(MakeCorpus(dir_.path()));
   Session s;
-  s.dialog.msgAnswers.push_back(kMsgNo);
-  OpenIfPicture(s.dialog, s.editor, s.doc, Path("half_transparent.gif"));
+  s.dialog.messageAnswers.push_back(Answer::kNo);
+  OpenIfAcceptedPicture(s.dialog, s.editor, s.doc, Path("half_transparent.gif"));
   ASSERT_EQ(s.dialog.messages.size(), 1u);
   EXPECT_EQ(s.editor.icon().at(0, 0), 0x00B16300u);
   EXPECT_EQ(s.editor.icon().at(31, 0), MakeColour(0, 0, 255));
@@ -298,8 +313,8 @@ TEST_F(ImportFiles, TransparentGifAndIconAreasStayTransparentWhenSaved) {
 TEST_F(ImportFiles, PngMendReadsTheFull32BitWidth) {
   ASSERT_TRUE(MakeCorpus(dir_.path()));
   Session s;
-  s.dialog.msgAnswers.push_back(kMsgNo);
-  OpenIfPicture(s.dialog, s.editor, s.doc, Path("wide_70000.png"));
+  s.dialog.messageAnswers.push_back(Answer::kNo);
+  OpenIfAcceptedPicture(s.dialog, s.editor, s.doc, Path("wide_70000.png"));
   // The square is the two middle columns (34999, 35000), both red; with only
   // the low 16 bits (4,464) it would be blue.
   EXPECT_EQ(s.editor.icon(), Image32::Filled(MakeColour(255, 0, 0)));
@@ -346,6 +361,29 @@ TEST_F(ImportFiles, BadFileCorpus) {
       {"bogus_depth.bmp", false, Expect::kUnreadable},
       {"huge.bmp", false, Expect::kUnreadable},
       {"trunc_rows.bmp", false, Expect::kImported},
+      // Work multiplied by the file's own structure.
+      {"ico_200_entries_one_failing_png.ico", false, Expect::kImported},
+      {"jpeg_3000_scans.jpg", false, Expect::kUnreadable},
+      {"jpeg_63_band_scans.jpg", false, Expect::kUnreadable},
+      {"jpeg_two_band_scans.jpg", false, Expect::kImported},
+      // Small files claiming large pictures.
+      {"bmp_claims_6324.bmp", false, Expect::kUnreadable},
+      {"jpeg_progressive_claims.jpg", false, Expect::kUnreadable},
+      {"bmp_rle_claims.bmp", false, Expect::kImported},
+      {"ico_interlaced_png_claims.ico", false, Expect::kImported},
+      {"png_data_over_budget.png", false, Expect::kUnreadable},
+      {"png_data_within_budget.png", false, Expect::kImported},
+      // Text chunks.
+      {"png_text_chunks.png", false, Expect::kImported},
+      // Pixels missing.
+      {"bmp_offset_past_end.bmp", false, Expect::kUnreadable},
+      {"gif_cut_in_frame.gif", false, Expect::kImported},
+      {"gif_lzw_code_size_12.gif", false, Expect::kUnreadable},
+      {"gif_cut_in_first_row.gif", false, Expect::kUnreadable},
+      {"png_breaks_at_once.png", false, Expect::kPngMessage},
+      {"png_cut_20.png", false, Expect::kImported},
+      {"png_short_cut.png", false, Expect::kImported},
+      {"png_interlaced_cut.png", false, Expect::kImported},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.name << (c.throughDialog ? " (dialog)" : " (drop)"));
@@ -355,18 +393,18 @@ TEST_F(ImportFiles, BadFileCorpus) {
     const QString caption = s.doc.Caption();
     if (c.throughDialog) {
       s.dialog.fileAnswers.push_back(Path(c.name));
-      ShowOpenDialog(s.dialog, s.editor, s.doc);
+      OpenPictureFromDialog(s.dialog, s.editor, s.doc);
     } else {
       OpenDroppedFile(s.dialog, s.editor, s.doc, {QUrl::fromLocalFile(Path(c.name))});
     }
     if (c.expect == Expect::kImported) {
       ASSERT_EQ(s.dialog.messages.size(), 1u);
       EXPECT_EQ(s.dialog.messages[0].text, kQuestion);
-      EXPECT_EQ(s.doc.DocTitle, c.name);
+      EXPECT_EQ(s.doc.title, c.name);
       continue;
     }
     EXPECT_EQ(s.editor.icon(), before);
-    EXPECT_EQ(s.doc.DocTitle, "無題");
+    EXPECT_EQ(s.doc.title, "無題");
     if (c.expect == Expect::kIgnored) {
       EXPECT_TRUE(s.dialog.messages.empty());
       continue;
@@ -375,9 +413,9 @@ TEST_F(ImportFiles, BadFileCorpus) {
     const auto& m = s.dialog.messages[0];
     EXPECT_EQ(m.text, c.expect == Expect::kPngMessage ? caption + " では読み込めないファイルです"
                                                       : QStringLiteral("読み込めません"));
-    EXPECT_EQ(m.icon, MsgIcon::kWarning);
+    EXPECT_EQ(m.icon, MessageIcon::kWarning);
     EXPECT_EQ(m.title, caption);
-    EXPECT_EQ(m.buttons, MsgButtons::kOk);
+    EXPECT_EQ(m.buttons, MessageButtons::kOk);
   }
 }
 

@@ -19,7 +19,7 @@
 
 #include "files/icon_writer.h"
 #include "platform/companion.h"
-#include "scripted_dialog.h"
+#include "scripted_dialogs.h"
 
 namespace tesmo {
 namespace {
@@ -137,7 +137,7 @@ class LinkModeTest : public ::testing::Test {
   std::unique_ptr<ScopedEnv> runtime_;
   Editor editor_;
   Document doc_;
-  test::ScriptedDialog dlg_;
+  test::ScriptedDialogs dlg_;
   QProcess companion_;
   QString companionOutput_;
 };
@@ -164,12 +164,12 @@ TEST_F(LinkModeTest, DataFolderIsTheDataHomePlusTheProgramFolderName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedEnv env("XDG_DATA_HOME", c.dataHome.toLocal8Bit());
-    const QString dataDir = PrepareDataFolder();
+    const QString dataDir = EnsureDataFolder();
     EXPECT_EQ(dataDir, c.dataHome + "/" + QString::fromStdString(programFolder));
     EXPECT_TRUE(fs::is_directory(dataDir.toStdString()));
     // A second start finds the folder and leaves what is in it.
     std::ofstream((dataDir + "/tolv.sys").toStdString()) << "x";
-    EXPECT_EQ(PrepareDataFolder(), dataDir);
+    EXPECT_EQ(EnsureDataFolder(), dataDir);
     EXPECT_EQ(Read((dataDir + "/tolv.sys").toStdString()).size(), 1u);
   }
 }
@@ -180,7 +180,7 @@ TEST_F(LinkModeTest, WithoutACompanionBothFilesAreWrittenAndTheCloseIsImmediate)
   std::ofstream(Data("vossik.sys")) << std::string(9000, 'b');
   QElapsedTimer t;
   t.start();
-  LinkModeClose(dlg_, editor_, doc_, dataDir_, 0x1234);
+  HandIconToCompanion(dlg_, editor_, doc_, dataDir_, 0x1234);
   const qint64 elapsed = t.elapsed();
   EXPECT_LT(elapsed, 1000) << "waited for a companion that does not exist";
   EXPECT_EQ(Read(Data("tolv.sys")), Icon());
@@ -188,7 +188,7 @@ TEST_F(LinkModeTest, WithoutACompanionBothFilesAreWrittenAndTheCloseIsImmediate)
   EXPECT_EQ(Read(Data("tolv.sys")).size(), kIconFileSize);
   // The white pixel at the bottom left keeps a 0 in its fourth byte, unlike a saved icon.
   EXPECT_EQ(Read(Data("tolv.sys"))[kIconBitsOffset + 3], 0x00);
-  EXPECT_EQ(doc_.DocPath, dataDir_ + "/tolv.sys");
+  EXPECT_EQ(doc_.savePath, dataDir_ + "/tolv.sys");
   EXPECT_TRUE(dlg_.messages.empty());
 }
 
@@ -208,7 +208,7 @@ TEST_F(LinkModeTest, AStaleSocketOfAGoneCompanionDoesNotDelayTheClose) {
 
   QElapsedTimer t;
   t.start();
-  LinkModeClose(dlg_, editor_, doc_, dataDir_, 0x1234);
+  HandIconToCompanion(dlg_, editor_, doc_, dataDir_, 0x1234);
   EXPECT_LT(t.elapsed(), 1000);
   EXPECT_EQ(Read(Data("vossik.sys")), Icon());
 }
@@ -216,7 +216,7 @@ TEST_F(LinkModeTest, AStaleSocketOfAGoneCompanionDoesNotDelayTheClose) {
 TEST_F(LinkModeTest, TheCompanionReceivesExactlyOneRecord) {
   if (!StartCompanion({})) GTEST_SKIP() << "stand-in companion not available";
   const quint64 windowId = 0x0123456789ABCDEFull;
-  LinkModeClose(dlg_, editor_, doc_, dataDir_, windowId);
+  HandIconToCompanion(dlg_, editor_, doc_, dataDir_, windowId);
   EXPECT_EQ(Read(Data("tolv.sys")), Icon());
   EXPECT_EQ(Read(Data("vossik.sys")), Icon());
 
@@ -233,7 +233,7 @@ TEST_F(LinkModeTest, AHungCompanionHoldsTheCloseOnlyBriefly) {
   if (!StartCompanion({"--hang"})) GTEST_SKIP() << "stand-in companion not available";
   QElapsedTimer t;
   t.start();
-  LinkModeClose(dlg_, editor_, doc_, dataDir_, 7);
+  HandIconToCompanion(dlg_, editor_, doc_, dataDir_, 7);
   const qint64 elapsed = t.elapsed();
   const int bound = kCompanionActivateWaitMs + kCompanionSendWaitMs;
   // It did wait for the companion (the record may still be taken), and gave
@@ -247,13 +247,13 @@ TEST_F(LinkModeTest, AHungCompanionHoldsTheCloseOnlyBriefly) {
 TEST_F(LinkModeTest, AnUnwritableDataFolderWarnsAndSendsNothing) {
   if (!StartCompanion({})) GTEST_SKIP() << "stand-in companion not available";
   const QString missing = root_ + "/data/Gone";
-  doc_.DocTitle = "a.ico";
-  LinkModeClose(dlg_, editor_, doc_, missing, 7);
+  doc_.title = "a.ico";
+  HandIconToCompanion(dlg_, editor_, doc_, missing, 7);
   ASSERT_EQ(dlg_.messages.size(), 1u);
   EXPECT_EQ(dlg_.messages[0].text,
             missing + "/tolv.sys を保存できませんでした。\r\n" + "No such file or directory");
   EXPECT_EQ(dlg_.messages[0].title, "a.ico - Tesmo[purlo softZelvo]");
-  EXPECT_EQ(dlg_.messages[0].icon, MsgIcon::kWarning);
+  EXPECT_EQ(dlg_.messages[0].icon, MessageIcon::kWarning);
   EXPECT_FALSE(fs::exists((missing + "/vossik.sys").toStdString()));
   const QStringList lines = CompanionLines(2);
   ASSERT_EQ(lines.size(), 2) << companionOutput_.toStdString();
@@ -264,16 +264,16 @@ TEST_F(LinkModeTest, AFailedCopyWarnsAndSendsNothing) {
   if (!StartCompanion({})) GTEST_SKIP() << "stand-in companion not available";
   // A folder where the copy should go: tolv.sys is written, the copy cannot be.
   fs::create_directory(Data("vossik.sys"));
-  doc_.DocTitle = "a.ico";
-  LinkModeClose(dlg_, editor_, doc_, dataDir_, 7);
+  doc_.title = "a.ico";
+  HandIconToCompanion(dlg_, editor_, doc_, dataDir_, 7);
   EXPECT_EQ(Read(Data("tolv.sys")), Icon());
   EXPECT_TRUE(fs::is_directory(Data("vossik.sys")));
   ASSERT_EQ(dlg_.messages.size(), 1u);
   EXPECT_EQ(dlg_.messages[0].text,
             dataDir_ + "/vossik.sys を保存できませんでした。\r\n" + "Is a directory");
   EXPECT_EQ(dlg_.messages[0].title, "a.ico - Tesmo[purlo softZelvo]");
-  EXPECT_EQ(dlg_.messages[0].icon, MsgIcon::kWarning);
-  EXPECT_EQ(dlg_.messages[0].buttons, MsgButtons::kOk);
+  EXPECT_EQ(dlg_.messages[0].icon, MessageIcon::kWarning);
+  EXPECT_EQ(dlg_.messages[0].buttons, MessageButtons::kOk);
   // Brought to the front, but never told that the icon is ready.
   const QStringList lines = CompanionLines(2);
   ASSERT_EQ(lines.size(), 2) << companionOutput_.toStdString();

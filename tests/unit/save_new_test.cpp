@@ -13,14 +13,14 @@
 
 #include "child_process.h"
 #include "files/icon_writer.h"
-#include "scripted_dialog.h"
+#include "scripted_dialogs.h"
 
 namespace tesmo {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-using test::ScriptedDialog;
+using test::ScriptedDialogs;
 
 const QString kOverwriteTail = QStringLiteral(" は既に存在します。\r\n上書きしますか?");
 const QString kNewQuestion = QStringLiteral("現在の編集を保存しますか?");
@@ -51,7 +51,7 @@ class SaveTest : public ::testing::Test {
     img.set(3, 4, 0x000000FF);
     img.set(0, 0, kStartBackground);
     editor_.ReplaceIcon(img);
-    dlg_.FileName = QStringLiteral("/home/user/Desktop/無題");
+    doc_.proposedPath = QStringLiteral("/home/user/Desktop/無題");
   }
   void TearDown() override { fs::remove_all(dir_.toStdString()); }
 
@@ -66,7 +66,7 @@ class SaveTest : public ::testing::Test {
   QString dir_;
   Editor editor_;
   Document doc_;
-  ScriptedDialog dlg_;
+  ScriptedDialogs dlg_;
 };
 
 TEST(ProposedSaveName, DropsAFourCharacterExtension) {
@@ -88,15 +88,15 @@ TEST(ProposedSaveName, DropsAFourCharacterExtension) {
 }
 
 TEST_F(SaveTest, SavesAndNamesTheDocument) {
-  dlg_.FileName = At("cat.png");  // as left by an import
+  doc_.proposedPath = At("cat.png");  // as left by an import
   dlg_.fileAnswers = {At("a.ico")};
   EXPECT_EQ(SaveIconAs(dlg_, editor_, doc_), SaveOutcome::kSaved);
-  EXPECT_EQ(dlg_.lastProposedName, At("cat"));
+  EXPECT_EQ(dlg_.lastProposedPath, At("cat"));
+  EXPECT_EQ(dlg_.lastKindShown, ScriptedDialogs::Kind::kSave);
   EXPECT_EQ(dlg_.lastFilterShown, kIconFilter);
-  EXPECT_TRUE(dlg_.CancelError);
   EXPECT_TRUE(dlg_.messages.empty());
-  EXPECT_EQ(doc_.DocTitle, "a.ico");
-  EXPECT_EQ(doc_.DocPath, At("a.ico"));
+  EXPECT_EQ(doc_.title, "a.ico");
+  EXPECT_EQ(doc_.savePath, At("a.ico"));
   EXPECT_EQ(doc_.Caption(), "a.ico - Tesmo[purlo softZelvo]");
   EXPECT_EQ(Read(At("a.ico").toStdString()), IconOf(editor_));
   // The red pixel (3, 4) is opaque with full alpha: k = 27 * 32 + 3.
@@ -105,13 +105,13 @@ TEST_F(SaveTest, SavesAndNamesTheDocument) {
   // The next save proposes the saved file without its extension.
   dlg_.fileAnswers = {std::nullopt};
   SaveIconAs(dlg_, editor_, doc_);
-  EXPECT_EQ(dlg_.lastProposedName, At("a"));
+  EXPECT_EQ(dlg_.lastProposedPath, At("a"));
 }
 
 TEST_F(SaveTest, TheStartUpNameIsProposedUnchanged) {
   dlg_.fileAnswers = {std::nullopt};
   SaveIconAs(dlg_, editor_, doc_);
-  EXPECT_EQ(dlg_.lastProposedName, "/home/user/Desktop/無題");
+  EXPECT_EQ(dlg_.lastProposedPath, "/home/user/Desktop/無題");
 }
 
 TEST_F(SaveTest, NoExtensionIsAdded) {
@@ -119,50 +119,79 @@ TEST_F(SaveTest, NoExtensionIsAdded) {
   SaveIconAs(dlg_, editor_, doc_);
   EXPECT_EQ(Read(At("plain").toStdString()).size(), kIconFileSize);
   EXPECT_FALSE(fs::exists(At("plain.ico").toStdString()));
-  EXPECT_EQ(doc_.DocTitle, "plain");
+  EXPECT_EQ(doc_.title, "plain");
 }
 
 TEST_F(SaveTest, CancelledDialogIsSilentAndChangesOnlyTheProposal) {
-  doc_.DocTitle = "before.ico";
-  doc_.DocPath = At("before.ico");
-  dlg_.FileName = At("x.bmp");
+  doc_.title = "before.ico";
+  doc_.savePath = At("before.ico");
+  doc_.proposedPath = At("x.bmp");
   dlg_.fileAnswers = {std::nullopt};
   EXPECT_EQ(SaveIconAs(dlg_, editor_, doc_), SaveOutcome::kCancelled);
   EXPECT_EQ(dlg_.dialogsShown, 1);
   EXPECT_TRUE(dlg_.messages.empty());
-  EXPECT_EQ(dlg_.FileName, At("x"));
-  EXPECT_EQ(doc_.DocTitle, "before.ico");
-  EXPECT_EQ(doc_.DocPath, At("before.ico"));
+  EXPECT_EQ(doc_.proposedPath, At("x"));
+  EXPECT_EQ(doc_.title, "before.ico");
+  EXPECT_EQ(doc_.savePath, At("before.ico"));
   EXPECT_TRUE(fs::is_empty(dir_.toStdString()));
+}
+
+// The name chosen in the dialog is what the next file dialog proposes, even
+// when that save did not happen; the dialog itself keeps nothing.
+TEST_F(SaveTest, TheNextDialogProposesTheLastChosenName) {
+  Put(At("old.ico").toStdString(), Junk(50));
+  struct Case {
+    const char* name;
+    QString chosen;
+    Answer overwrite;
+    SaveOutcome outcome;
+  } cases[] = {
+      {"saved", At("new.ico"), Answer::kYes, SaveOutcome::kSaved},
+      {"overwrite declined", At("old.ico"), Answer::kNo, SaveOutcome::kDeclined},
+      {"write failed", At("no such folder/b.png"), Answer::kYes, SaveOutcome::kFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedDialogs dlg;
+    Document doc;
+    doc.proposedPath = At("start");
+    dlg.fileAnswers = {c.chosen, std::nullopt};
+    dlg.messageAnswers = {c.overwrite};
+    EXPECT_EQ(SaveIconAs(dlg, editor_, doc), c.outcome);
+    EXPECT_EQ(doc.proposedPath, c.chosen);
+    SaveIconAs(dlg, editor_, doc);
+    EXPECT_EQ(dlg.lastProposedPath, ProposedSaveName(c.chosen));
+    EXPECT_EQ(dlg.dialogsShown, 2);
+  }
 }
 
 TEST_F(SaveTest, OverwriteAnsweredNoLeavesEverything) {
   Put(At("old.ico").toStdString(), Junk(5000));
   dlg_.fileAnswers = {At("old.ico")};
-  dlg_.msgAnswers = {kMsgNo};
+  dlg_.messageAnswers = {Answer::kNo};
   EXPECT_EQ(SaveIconAs(dlg_, editor_, doc_), SaveOutcome::kDeclined);
   ASSERT_EQ(dlg_.messages.size(), 1u);
   const test::RecordedMessage& m = dlg_.messages[0];
   EXPECT_EQ(m.text, At("old.ico") + kOverwriteTail);
-  EXPECT_EQ(m.buttons, MsgButtons::kYesNo);
-  EXPECT_EQ(m.icon, MsgIcon::kWarning);
+  EXPECT_EQ(m.buttons, MessageButtons::kYesNo);
+  EXPECT_EQ(m.icon, MessageIcon::kWarning);
   EXPECT_EQ(m.title, QStringLiteral("保\u3000\u3000存"));
   EXPECT_EQ(Read(At("old.ico").toStdString()), Junk(5000));
-  EXPECT_EQ(doc_.DocTitle, "無題");
-  EXPECT_TRUE(doc_.DocPath.isEmpty());
+  EXPECT_EQ(doc_.title, "無題");
+  EXPECT_TRUE(doc_.savePath.isEmpty());
 }
 
 TEST_F(SaveTest, OverwriteAnsweredYesReplacesALongerFileWithExactlyTheIcon) {
   Put(At("old.ico").toStdString(), Junk(10000));
   dlg_.fileAnswers = {At("old.ico")};
-  dlg_.msgAnswers = {kMsgYes};
+  dlg_.messageAnswers = {Answer::kYes};
   SaveIconAs(dlg_, editor_, doc_);
   ASSERT_EQ(dlg_.messages.size(), 1u);
   EXPECT_EQ(dlg_.messages[0].text, At("old.ico") + kOverwriteTail);
   const Bytes now = Read(At("old.ico").toStdString());
   EXPECT_EQ(now.size(), kIconFileSize);
   EXPECT_EQ(now, IconOf(editor_));
-  EXPECT_EQ(doc_.DocTitle, "old.ico");
+  EXPECT_EQ(doc_.title, "old.ico");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.toStdString()), fs::directory_iterator()), 1);
 }
 
@@ -177,8 +206,8 @@ TEST_F(SaveTest, ASpecialFileIsRefusedBeforeTheOverwriteQuestion) {
   EXPECT_EQ(dlg_.messages[0].text,
             fifo + QStringLiteral(" を保存できませんでした。\r\n") +
                 QStringLiteral("通常のファイルではありません (デバイス、FIFO またはソケット)。"));
-  EXPECT_EQ(dlg_.messages[0].icon, MsgIcon::kWarning);
-  EXPECT_EQ(doc_.DocTitle, QStringLiteral("無題"));
+  EXPECT_EQ(dlg_.messages[0].icon, MessageIcon::kWarning);
+  EXPECT_EQ(doc_.title, QStringLiteral("無題"));
   EXPECT_TRUE(fs::is_fifo(fifo.toStdString()));
 }
 
@@ -187,23 +216,23 @@ TEST_F(SaveTest, ASpecialFileIsRefusedBeforeTheOverwriteQuestion) {
 void ExpectWriteWarning(const test::RecordedMessage& m, const QString& path, const char* reason,
                         const QString& caption) {
   EXPECT_EQ(m.text, path + QStringLiteral(" を保存できませんでした。\r\n") + reason);
-  EXPECT_EQ(m.buttons, MsgButtons::kOk);
-  EXPECT_EQ(m.icon, MsgIcon::kWarning);
+  EXPECT_EQ(m.buttons, MessageButtons::kOk);
+  EXPECT_EQ(m.icon, MessageIcon::kWarning);
   EXPECT_EQ(m.title, caption);
 }
 
 TEST_F(SaveTest, AMissingFolderShowsTheReasonAndKeepsTheLastSave) {
   dlg_.fileAnswers = {At("good.ico")};
   SaveIconAs(dlg_, editor_, doc_);
-  ASSERT_EQ(doc_.DocTitle, "good.ico");
+  ASSERT_EQ(doc_.title, "good.ico");
   const QString bad = At("no such folder/a.ico");
   dlg_.fileAnswers = {bad};
   EXPECT_EQ(SaveIconAs(dlg_, editor_, doc_), SaveOutcome::kFailed);
   ASSERT_EQ(dlg_.messages.size(), 1u);
   ExpectWriteWarning(dlg_.messages[0], bad, "No such file or directory",
                      "good.ico - Tesmo[purlo softZelvo]");
-  EXPECT_EQ(doc_.DocTitle, "good.ico");
-  EXPECT_EQ(doc_.DocPath, At("good.ico"));
+  EXPECT_EQ(doc_.title, "good.ico");
+  EXPECT_EQ(doc_.savePath, At("good.ico"));
 }
 
 // Save inside a child, on a private tiny file system (read-only, or too
@@ -223,16 +252,16 @@ std::string SaveUnderTrouble(const QString& folder, Trouble trouble, const Edito
       if (auto why = test::RemountReadOnly(dir); !why.empty()) return "skip " + why;
     }
     if (trouble == Trouble::kFileSizeLimit) test::LimitFileSize(1000);
-    ScriptedDialog dlg;
+    ScriptedDialogs dlg;
     Document doc;
-    doc.DocTitle = QStringLiteral("last.ico");
-    doc.DocPath = QStringLiteral("/somewhere/last.ico");
+    doc.title = QStringLiteral("last.ico");
+    doc.savePath = QStringLiteral("/somewhere/last.ico");
     dlg.fileAnswers = {target};
-    dlg.msgAnswers = {kMsgYes};
+    dlg.messageAnswers = {Answer::kYes};
     SaveIconAs(dlg, editor, doc);
     QString report;
     for (const auto& m : dlg.messages) report += m.text + QStringLiteral(" [") + m.title + "]|";
-    report += doc.DocTitle + "|" + doc.DocPath + "|";
+    report += doc.title + "|" + doc.savePath + "|";
     report += Read(target.toStdString()) == Junk(700) ? "old intact" : "old changed";
     int entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
@@ -284,14 +313,14 @@ class NewTest : public SaveTest {
     editor_.ReplaceIcon(now);
     snapshot_ = editor_.undoSnapshot();
     ASSERT_TRUE(snapshot_.has_value());
-    doc_.DocTitle = "earlier.ico";
+    doc_.title = "earlier.ico";
   }
   void ExpectQuestion() const {
     ASSERT_GE(dlg_.messages.size(), 1u);
     const test::RecordedMessage& m = dlg_.messages[0];
     EXPECT_EQ(m.text, kNewQuestion);
-    EXPECT_EQ(m.buttons, MsgButtons::kYesNoCancel);
-    EXPECT_EQ(m.icon, MsgIcon::kWarning);
+    EXPECT_EQ(m.buttons, MessageButtons::kYesNoCancel);
+    EXPECT_EQ(m.icon, MessageIcon::kWarning);
     EXPECT_EQ(m.title, "earlier.ico - Tesmo[purlo softZelvo]");
   }
   std::optional<Image32> snapshot_;
@@ -304,62 +333,62 @@ TEST_F(NewTest, YesWhoseSaveDoesNotHappenKeepsTheWork) {
   struct Case {
     const char* name;
     std::optional<QString> chosen;
-    std::deque<int> answers;  // the New question first, then any overwrite question
+    std::deque<Answer> answers;  // the New question first, then any overwrite question
     std::size_t messages;
   } cases[] = {
-      {"dialog cancelled", std::nullopt, {kMsgYes}, 1},
-      {"overwrite declined", At("taken.ico"), {kMsgYes, kMsgNo}, 2},
-      {"write failed", At("no such folder/a.ico"), {kMsgYes}, 2},
+      {"dialog cancelled", std::nullopt, {Answer::kYes}, 1},
+      {"overwrite declined", At("taken.ico"), {Answer::kYes, Answer::kNo}, 2},
+      {"write failed", At("no such folder/a.ico"), {Answer::kYes}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScriptedDialog dlg;
-    dlg.FileName = QStringLiteral("/home/user/Desktop/無題");
-    dlg.msgAnswers = c.answers;
+    ScriptedDialogs dlg;
+    dlg.messageAnswers = c.answers;
     dlg.fileAnswers = {c.chosen};
     Document doc;
-    doc.DocTitle = "earlier.ico";
-    doc.DocPath = "/icons/earlier.ico";
+    doc.title = "earlier.ico";
+    doc.savePath = "/icons/earlier.ico";
+    doc.proposedPath = QStringLiteral("/home/user/Desktop/無題");
     const Image32 before = editor_.icon();
-    NewIcon(dlg, editor_, doc);
+    StartNewIcon(dlg, editor_, doc);
     ASSERT_GE(dlg.messages.size(), 1u);
     EXPECT_EQ(dlg.messages[0].text, kNewQuestion);
     EXPECT_EQ(dlg.messages.size(), c.messages);
     EXPECT_EQ(dlg.dialogsShown, 1);
     EXPECT_EQ(editor_.icon(), before);
     EXPECT_EQ(editor_.undoSnapshot(), snapshot_);
-    EXPECT_EQ(doc.DocTitle, "earlier.ico");
-    EXPECT_EQ(doc.DocPath, "/icons/earlier.ico");
+    EXPECT_EQ(doc.title, "earlier.ico");
+    EXPECT_EQ(doc.savePath, "/icons/earlier.ico");
   }
   EXPECT_EQ(Read(At("taken.ico").toStdString()), Junk(100));
 }
 
 TEST_F(NewTest, YesSavesTheImageBeforeClearing) {
   const Bytes before = IconOf(editor_);
-  dlg_.msgAnswers = {kMsgYes};
+  dlg_.messageAnswers = {Answer::kYes};
   dlg_.fileAnswers = {At("kept.ico")};
-  NewIcon(dlg_, editor_, doc_);
+  StartNewIcon(dlg_, editor_, doc_);
   EXPECT_EQ(Read(At("kept.ico").toStdString()), before);
-  EXPECT_EQ(doc_.DocTitle, "kept.ico");
+  EXPECT_EQ(doc_.title, "kept.ico");
   EXPECT_EQ(editor_.icon(), Image32::Filled(kWhite));
   EXPECT_EQ(editor_.undoSnapshot(), snapshot_);
 }
 
 TEST_F(NewTest, NoClearsWithoutSaving) {
-  dlg_.msgAnswers = {kMsgNo};
-  NewIcon(dlg_, editor_, doc_);
+  dlg_.messageAnswers = {Answer::kNo};
+  StartNewIcon(dlg_, editor_, doc_);
   ExpectQuestion();
   EXPECT_EQ(dlg_.dialogsShown, 0);
   EXPECT_EQ(editor_.icon(), Image32::Filled(kWhite));
   EXPECT_EQ(editor_.undoSnapshot(), snapshot_);
-  EXPECT_EQ(doc_.DocTitle, "earlier.ico");
-  EXPECT_EQ(dlg_.FileName, "/home/user/Desktop/無題");
+  EXPECT_EQ(doc_.title, "earlier.ico");
+  EXPECT_EQ(doc_.proposedPath, "/home/user/Desktop/無題");
 }
 
 TEST_F(NewTest, CancelChangesNothing) {
   const Image32 before = editor_.icon();
-  dlg_.msgAnswers = {kMsgCancel};
-  NewIcon(dlg_, editor_, doc_);
+  dlg_.messageAnswers = {Answer::kCancel};
+  StartNewIcon(dlg_, editor_, doc_);
   ExpectQuestion();
   EXPECT_EQ(dlg_.dialogsShown, 0);
   EXPECT_EQ(editor_.icon(), before);
