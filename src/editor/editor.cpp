@@ -17,8 +17,9 @@ int RoundHalfToEven(double v) {
   return static_cast<int>(std::nearbyint(v));
 }
 
-// Division rounded toward minus infinity.
-int FloorDiv(int a, int b) {
+// Division rounded toward minus infinity: a block pushed past the canvas's
+// top or left edge stands on a negative cell, not on cell 0.
+int DivideRoundingDown(int a, int b) {
   return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
@@ -43,7 +44,8 @@ void FloatingBlock::DragOverCanvas(double x, double y) {
   // outer corner of a block on cell k lies 3 pixels before the cell.
   const int cornerX = RoundHalfToEven(x - grabX);
   const int cornerY = RoundHalfToEven(y - grabY);
-  topLeft = {FloorDiv(cornerX + 3, kCellPitch), FloorDiv(cornerY + 3, kCellPitch)};
+  topLeft = {DivideRoundingDown(cornerX + 3, kCellPitch),
+             DivideRoundingDown(cornerY + 3, kCellPitch)};
 }
 
 // ---------------------------------------------------------------- icon, canvas and undo

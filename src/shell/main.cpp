@@ -28,13 +28,13 @@ namespace {
 
 // Written by the signal handler, read by the event loop. Close-on-exec: the
 // programs the editor starts (the help page's viewer) must not inherit it.
-int g_termPipe[2] = {-1, -1};
+int terminatePipe[2] = {-1, -1};
 
 void OnTerminate(int) {
   // A handler may interrupt code that is about to look at errno.
   const int saved = errno;
   const char byte = 1;
-  [[maybe_unused]] const auto n = ::write(g_termPipe[1], &byte, 1);
+  [[maybe_unused]] const auto n = ::write(terminatePipe[1], &byte, 1);
   errno = saved;
 }
 
@@ -43,7 +43,7 @@ void OnTerminate(int) {
 // installed before the window is built; a signal that comes earlier than the
 // window waits in the pipe until ConnectTerminate.
 bool InstallTerminateHandlers() {
-  if (::pipe2(g_termPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  if (::pipe2(terminatePipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
   struct sigaction sa {};
   sa.sa_handler = OnTerminate;
   sigemptyset(&sa.sa_mask);
@@ -54,10 +54,10 @@ bool InstallTerminateHandlers() {
 }
 
 void ConnectTerminate(QWidget& window, const std::function<void()>& onTerminate) {
-  auto* notifier = new QSocketNotifier(g_termPipe[0], QSocketNotifier::Read, &window);
+  auto* notifier = new QSocketNotifier(terminatePipe[0], QSocketNotifier::Read, &window);
   QObject::connect(notifier, &QSocketNotifier::activated, &window, [onTerminate] {
     char bytes[16];
-    while (::read(g_termPipe[0], bytes, sizeof bytes) > 0) {
+    while (::read(terminatePipe[0], bytes, sizeof bytes) > 0) {
     }
     onTerminate();
   });

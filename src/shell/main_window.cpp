@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
+#include <string_view>
 
 #include "files/clipboard_picture.h"
 #include "files/link_mode.h"
@@ -147,20 +148,40 @@ QRect PaletteCellRect(int index) {
   return QRect(312 + 24 * column, 88 + 24 * row, 25, 25);
 }
 
-// The single controls, in window pixels.
+// Where the other controls stand, in window pixels, in the order they are
+// made (later ones lie on top).
 constexpr int kBannerHeight = 64;
-const QRect kToolBandRect(0, 64, 801, 89);
-const QRect kLinkModeNoticeRect(0, 0, 703, 12);
-const QRect kPrimarySwatchRect(248, 88, 49, 25);
-const QRect kSecondarySwatchRect(248, 112, 49, 25);
-const QRect kBackgroundSwatchRect(552, 88, 49, 49);
-const QRect kOtherColourChooserRect(504, 88, 49, 49);
-const QRect kActualSizeBackgroundRect(608, 184, 81, 81);
-const QRect kActualSizeViewRect(632, 208, kIconSize, kIconSize);
-const QRect kCanvasRect(206, 170, kCanvasSize + 2, kCanvasSize + 2);
-const QRect kCanvasShadowRect = kCanvasRect.translated(8, 8);
+constexpr QRect kCanvasRect(206, 170, kCanvasSize + 2, kCanvasSize + 2);
+struct Placement {
+  const char* name;
+  QRect rect;
+};
+constexpr Placement kPlacements[] = {
+    {"toolBand", {0, 64, 801, 89}},
+    {"versionBanner", {0, 0, kClientWidth, kBannerHeight}},
+    {"linkModeNotice", {0, 0, 703, 12}},
+    {"primarySwatch", {248, 88, 49, 25}},
+    {"secondarySwatch", {248, 112, 49, 25}},
+    {"backgroundSwatch", {552, 88, 49, 49}},
+    {"canvasShadow", kCanvasRect.translated(8, 8)},
+    {"otherColourChooser", {504, 88, 49, 49}},
+    {"actualSizeBackground", {608, 184, 81, 81}},
+    {"actualSizeView", {632, 208, kIconSize, kIconSize}},
+    {"canvas", kCanvasRect},
+};
+// The pointer's cell, column and row, sized to the text like the captions.
 const QPoint kColumnReadoutPlace(144, 168);
 const QPoint kRowReadoutPlace(168, 168);
+
+// Names `control` and puts it where kPlacements says.
+template <typename Control>
+Control* Place(Control* control, const char* name) {
+  control->setObjectName(QString::fromLatin1(name));
+  for (const Placement& p : kPlacements) {
+    if (std::string_view(name) == p.name) control->setGeometry(p.rect);
+  }
+  return control;
+}
 
 QLabel* AddCaption(QWidget* parent, const QString& name, const QString& text, QPoint place) {
   auto* l = new QLabel(text, parent);
@@ -275,19 +296,14 @@ MainWindow::~MainWindow() = default;
 void MainWindow::BuildLayout() {
   // Creation order is stacking order: the bands at the back, then captions,
   // colours, buttons and the window's overlays, then the surfaces on top.
-  toolBand_ = new ColourBox(this, kBandColour, false);
-  toolBand_->setObjectName(QStringLiteral("toolBand"));
-  toolBand_->setGeometry(kToolBandRect);
+  toolBand_ = Place(new ColourBox(this, kBandColour, false), "toolBand");
   toolBand_->setMouseTracking(true);
 
-  versionBanner_ = new BannerLabel(BannerText(kVersionMajor, kVersionMinor), this);
-  versionBanner_->setObjectName(QStringLiteral("versionBanner"));
-  versionBanner_->setGeometry(0, 0, kClientWidth, kBannerHeight);
+  versionBanner_ =
+      Place(new BannerLabel(BannerText(kVersionMajor, kVersionMinor), this), "versionBanner");
   versionBanner_->setMouseTracking(true);
 
-  linkModeNotice_ = new QLabel(this);
-  linkModeNotice_->setObjectName(QStringLiteral("linkModeNotice"));
-  linkModeNotice_->setGeometry(kLinkModeNoticeRect);
+  linkModeNotice_ = Place(new QLabel(this), "linkModeNotice");
   linkModeNotice_->setAlignment(Qt::AlignCenter);
   QFont noticeFont(kLinkFontName, 9);
   noticeFont.setBold(true);
@@ -309,12 +325,8 @@ void MainWindow::BuildLayout() {
   }
 
   // The colour choosers report their presses; the swatches only show.
-  primarySwatch_ = new ColourBox(this, editor_.primary, true);
-  primarySwatch_->setObjectName(QStringLiteral("primarySwatch"));
-  primarySwatch_->setGeometry(kPrimarySwatchRect);
-  secondarySwatch_ = new ColourBox(this, editor_.secondary, true);
-  secondarySwatch_->setObjectName(QStringLiteral("secondarySwatch"));
-  secondarySwatch_->setGeometry(kSecondarySwatchRect);
+  primarySwatch_ = Place(new ColourBox(this, editor_.primary, true), "primarySwatch");
+  secondarySwatch_ = Place(new ColourBox(this, editor_.secondary, true), "secondarySwatch");
   for (int i = 0; i < static_cast<int>(paletteCells_.size()); ++i) {
     auto* cell = new ColourBox(this, kPalette[static_cast<std::size_t>(i)], true);
     cell->setObjectName(QStringLiteral("paletteCell%1").arg(i));
@@ -322,16 +334,12 @@ void MainWindow::BuildLayout() {
     cell->onPress = [this, i](Qt::MouseButton b) { PressPaletteCell(i, ToMouseButton(b)); };
     paletteCells_[static_cast<std::size_t>(i)] = cell;
   }
-  backgroundSwatch_ = new ColourBox(this, editor_.background, true);
-  backgroundSwatch_->setObjectName(QStringLiteral("backgroundSwatch"));
-  backgroundSwatch_->setGeometry(kBackgroundSwatchRect);
+  backgroundSwatch_ = Place(new ColourBox(this, editor_.background, true), "backgroundSwatch");
   backgroundSwatch_->onPress = [this](Qt::MouseButton b) {
     PressBackgroundSwatch(ToMouseButton(b));
   };
 
-  auto* shadow = new ColourBox(this, kShadowColour, false);
-  shadow->setObjectName(QStringLiteral("canvasShadow"));
-  shadow->setGeometry(kCanvasShadowRect);
+  Place(new ColourBox(this, kShadowColour, false), "canvasShadow");
 
   columnReadout_ =
       AddCaption(this, QStringLiteral("columnReadout"), QStringLiteral("-"), kColumnReadoutPlace);
@@ -363,22 +371,15 @@ void MainWindow::BuildLayout() {
   hoverHighlight_->setObjectName(QStringLiteral("hoverHighlight"));
   hoverHighlight_->hide();
 
-  otherColourChooser_ = new SunkenSurface(this, kWhite);
-  otherColourChooser_->setObjectName(QStringLiteral("otherColourChooser"));
-  otherColourChooser_->setGeometry(kOtherColourChooserRect);
+  otherColourChooser_ = Place(new SunkenSurface(this, kWhite), "otherColourChooser");
   otherColourChooser_->SetPicture(QPixmap::fromImage(WindowPicture(u"pictures/hues")));
   otherColourChooser_->onPress = [this](Qt::MouseButton b) {
     PressOtherColourChooser(ToMouseButton(b));
   };
-  actualSizeBackground_ = new SunkenSurface(this, editor_.background);
-  actualSizeBackground_->setObjectName(QStringLiteral("actualSizeBackground"));
-  actualSizeBackground_->setGeometry(kActualSizeBackgroundRect);
-  actualSizeView_ = new ActualSizeView(this);
-  actualSizeView_->setObjectName(QStringLiteral("actualSizeView"));
-  actualSizeView_->setGeometry(kActualSizeViewRect);
-  canvas_ = new CanvasWidget(this, editor_);
-  canvas_->setObjectName(QStringLiteral("canvas"));
-  canvas_->setGeometry(kCanvasRect);
+  actualSizeBackground_ =
+      Place(new SunkenSurface(this, editor_.background), "actualSizeBackground");
+  actualSizeView_ = Place(new ActualSizeView(this), "actualSizeView");
+  canvas_ = Place(new CanvasWidget(this, editor_), "canvas");
   canvas_->afterEvent = [this] { RefreshViews(); };
   canvas_->onFilesDropped = [this](const QMimeData* m) { OpenDroppedFiles(m); };
 }
