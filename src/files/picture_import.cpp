@@ -126,8 +126,10 @@ bool PictureFileExists(const QString& path) {
 }
 
 bool HasAcceptedExtension(const QString& path) {
-  static const QStringList kAccepted = {".bmp", ".BMP", ".jpg", ".JPG", ".gif",
-                                        ".GIF", ".ico", ".ICO", ".png", ".PNG"};
+  static const QStringList kAccepted = {
+      QStringLiteral(".bmp"), QStringLiteral(".BMP"), QStringLiteral(".jpg"), QStringLiteral(".JPG"),
+      QStringLiteral(".gif"), QStringLiteral(".GIF"), QStringLiteral(".ico"), QStringLiteral(".ICO"),
+      QStringLiteral(".png"), QStringLiteral(".PNG")};
   if (path.size() < 4) return false;
   return kAccepted.contains(path.right(4));  // QStringList::contains is case-sensitive
 }

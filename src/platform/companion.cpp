@@ -152,7 +152,7 @@ bool Exchange(const std::string& title, const QByteArray& frame, int waitMs) {
 std::string CompanionEndpoint(const std::string& title) {
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
   if (folder.isEmpty()) return {};
-  return (folder + QLatin1Char('/') + QString::fromStdString(title)).toStdString();
+  return QString(folder + QLatin1Char('/') + QString::fromStdString(title)).toStdString();
 }
 
 bool ActivateWindowByTitle(const std::string& title, std::uint64_t ownWindowId, int waitMs) {
