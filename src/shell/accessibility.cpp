@@ -234,7 +234,7 @@ WindowAccessibility::WindowAccessibility(MainWindow& window) : window_(window) {
 
   // Palette cells, counted from 1 as a person counts them.
   for (int i = 0; i < static_cast<int>(kPalette.size()); ++i) {
-    auto* cell = dynamic_cast<ColourBox*>(window.control(QStringLiteral("paletteCell%1").arg(i)));
+    auto* cell = dynamic_cast<ColourBox*>(window.control(PaletteCellName(i)));
     if (cell == nullptr) continue;
     auto* t = Describe(cell, QAccessible::Button);
     const QPointer<ColourBox> box(cell);

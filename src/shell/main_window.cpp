@@ -208,6 +208,10 @@ QString ToolButtonName(Tool tool) {
   return QString::fromLatin1(ToolButtonOf(tool).name);
 }
 
+QString PaletteCellName(int index) {
+  return QStringLiteral("paletteCell%1").arg(index);
+}
+
 QPoint PlaceInside(const QRect& available, const QSize& window) {
   // Centred on each axis where the window fits; where it does not, its top or
   // left edge (and with it the title bar) stays on the screen.
@@ -329,7 +333,7 @@ void MainWindow::BuildLayout() {
   secondarySwatch_ = Place(new ColourBox(this, editor_.secondary, true), "secondarySwatch");
   for (int i = 0; i < static_cast<int>(paletteCells_.size()); ++i) {
     auto* cell = new ColourBox(this, kPalette[static_cast<std::size_t>(i)], true);
-    cell->setObjectName(QStringLiteral("paletteCell%1").arg(i));
+    cell->setObjectName(PaletteCellName(i));
     cell->setGeometry(PaletteCellRect(i));
     cell->onPress = [this, i](Qt::MouseButton b) { PressPaletteCell(i, ToMouseButton(b)); };
     paletteCells_[static_cast<std::size_t>(i)] = cell;

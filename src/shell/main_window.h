@@ -55,9 +55,11 @@ inline const QString kPasteErrorText =
 void InstallFontSubstitutions();
 
 // The object names of the toolbar's and the tool buttons ("saveButton",
-// "penToolButton"...), by which tests and tools find them.
+// "penToolButton"...) and of the palette's cells ("paletteCell0" to
+// "paletteCell15"), by which tests and tools find them.
 QString CommandButtonName(Command command);
 QString ToolButtonName(Tool tool);
+QString PaletteCellName(int index);
 
 // What the window uses of the world outside. Null members get the real thing
 // (Qt's dialogs, the system clipboard, the desktop's opener); tests pass fakes.
