@@ -44,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tesmo::EncodeIcon(image, background, kForms[f], planes);
     tesmo::IconFileImage& file = forms[f];
     Check(tesmo::BuildIconFile(image, background, kForms[f], file));
-    Check(std::memcmp(file.data() + tesmo::kIconBitsOffset, planes.IconBits.data(),
+    Check(std::memcmp(file.data() + tesmo::kIconBitsOffset, planes.colours.data(),
                       tesmo::kIconBitsSize) == 0);
-    Check(std::memcmp(file.data() + tesmo::kMaskBitsOffset, planes.MaskBits.data(),
+    Check(std::memcmp(file.data() + tesmo::kMaskBitsOffset, planes.mask.data(),
                       tesmo::kMaskBitsSize) == 0);
 
     // Read back through the import: a 32×32 picture fits onto itself unchanged.

@@ -15,7 +15,7 @@ void EncodeIcon(const Image32& image, Colour background, IconForm form, IconPlan
   for (int row = kIconSize - 1; row >= 0; --row) {
     for (int column = 0; column < kIconSize; ++column, ++k) {
       const Colour c = image.at(column, row);
-      std::uint8_t* out = &planes.IconBits[4 * k];
+      std::uint8_t* out = &planes.colours[4 * k];
       if (c != background) {
         out[0] = BlueOf(c);
         out[1] = GreenOf(c);
@@ -33,7 +33,7 @@ void EncodeIcon(const Image32& image, Colour background, IconForm form, IconPlan
     for (std::size_t b = 0; b < 8; ++b) {
       bits = static_cast<std::uint8_t>((bits << 1) | transparent[8 * j + b]);
     }
-    planes.MaskBits[j] = bits;
+    planes.mask[j] = bits;
   }
 }
 
@@ -51,8 +51,8 @@ bool BuildIconFile(const Image32& image, Colour background, IconForm form, IconF
   out = std::copy(dirHead.begin(), dirHead.end(), out);
   out = std::copy(dirEntry.begin(), dirEntry.end(), out);
   out = std::copy(bmpHead.begin(), bmpHead.end(), out);
-  out = std::copy(planes.IconBits.begin(), planes.IconBits.end(), out);
-  std::copy(planes.MaskBits.begin(), planes.MaskBits.end(), out);
+  out = std::copy(planes.colours.begin(), planes.colours.end(), out);
+  std::copy(planes.mask.begin(), planes.mask.end(), out);
   return true;
 }
 

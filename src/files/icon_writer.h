@@ -43,8 +43,8 @@ enum class IconForm {
 // The two planes, both in encoding order: rows from the bottom (row 31) up,
 // columns left to right within a row; pixel k is column k % 32 of row 31 - k / 32.
 struct IconPlanes {
-  std::array<std::uint8_t, kIconBitsSize> IconBits{};
-  std::array<std::uint8_t, kMaskBitsSize> MaskBits{};
+  std::array<std::uint8_t, kIconBitsSize> colours{};  // four bytes a pixel: blue, green, red, form byte
+  std::array<std::uint8_t, kMaskBitsSize> mask{};      // one bit a pixel, 1 = transparent
 };
 
 using IconFileImage = std::array<std::uint8_t, kIconFileSize>;
@@ -56,7 +56,7 @@ using IconFileImage = std::array<std::uint8_t, kIconFileSize>;
 void EncodeIcon(const Image32& image, Colour background, IconForm form, IconPlanes& planes);
 
 // The complete file: header records 101, 102 and 103 as carried in the
-// program, then IconBits, then MaskBits. False when the carried header records
+// program, then the colour plane, then the mask. False when the carried header records
 // do not have their fixed sizes (the file would not be an icon).
 bool BuildIconFile(const Image32& image, Colour background, IconForm form, IconFileImage& file);
 

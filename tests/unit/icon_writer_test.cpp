@@ -209,17 +209,17 @@ TEST(IconWriter, EachEncodingOverwritesThePlanesCompletely) {
   const Image32 img = With(kWhite, {{0, 31, kStartBackground}});
   IconPlanes planes;
   EncodeIcon(img, kStartBackground, IconForm::kAlphaAndMask, planes);
-  EXPECT_EQ(planes.MaskBits[0], 0x80);
-  EXPECT_EQ(planes.IconBits[4], 0xFF);
-  EXPECT_EQ(planes.IconBits[7], 0xFF);
+  EXPECT_EQ(planes.mask[0], 0x80);
+  EXPECT_EQ(planes.colours[4], 0xFF);
+  EXPECT_EQ(planes.colours[7], 0xFF);
   EncodeIcon(img, kWhite, IconForm::kMaskOnly, planes);
-  EXPECT_EQ(planes.IconBits[0], 0xB1);
-  EXPECT_EQ(planes.IconBits[1], 0x63);
-  EXPECT_EQ(planes.IconBits[2], 0x00);
-  EXPECT_EQ(planes.IconBits[3], 0x00);
-  EXPECT_EQ(planes.MaskBits[0], 0x7F);
-  for (std::size_t i = 4; i < kIconBitsSize; ++i) ASSERT_EQ(planes.IconBits[i], 0) << i;
-  for (std::size_t i = 1; i < kMaskBitsSize; ++i) ASSERT_EQ(planes.MaskBits[i], 0xFF) << i;
+  EXPECT_EQ(planes.colours[0], 0xB1);
+  EXPECT_EQ(planes.colours[1], 0x63);
+  EXPECT_EQ(planes.colours[2], 0x00);
+  EXPECT_EQ(planes.colours[3], 0x00);
+  EXPECT_EQ(planes.mask[0], 0x7F);
+  for (std::size_t i = 4; i < kIconBitsSize; ++i) ASSERT_EQ(planes.colours[i], 0) << i;
+  for (std::size_t i = 1; i < kMaskBitsSize; ++i) ASSERT_EQ(planes.mask[i], 0xFF) << i;
 }
 
 // Also runs on Windows (cross-built, under wine): no POSIX calls here.

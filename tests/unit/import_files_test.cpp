@@ -294,8 +294,8 @@ TEST_F(ImportFiles, TransparentGifAndIconAreasStayTransparentWhenSaved) {
   EXPECT_EQ(s.editor.icon().at(31, 0), MakeColour(0, 0, 255));
   IconPlanes planes;
   EncodeIcon(s.editor.icon(), s.editor.background, IconForm::kAlphaAndMask, planes);
-  EXPECT_EQ(planes.MaskBits[0], 0xFF);  // bottom row, columns 0..7: transparent
-  EXPECT_EQ(planes.MaskBits[3], 0x00);  // columns 24..31: opaque blue
+  EXPECT_EQ(planes.mask[0], 0xFF);  // bottom row, columns 0..7: transparent
+  EXPECT_EQ(planes.mask[3], 0x00);  // columns 24..31: opaque blue
   // An icon whose image carries alpha: the partly transparent pixel is blended.
   std::vector<std::uint8_t> ico = {0, 0,  1, 0,  1, 0, 1, 1,  0, 0, 1,
                                    0, 32, 0, 48, 0, 0, 0, 22, 0, 0, 0};
