@@ -20,6 +20,31 @@
 using namespace tesmo;
 using namespace tesmo::test;
 
+namespace {
+
+// A red picture of width × height saved as `name` in `dir`; its path, or an
+// empty string when it could not be written.
+QString SaveRedPicture(const QTemporaryDir& dir, const QString& name, int width, int height) {
+  QImage red(width, height, QImage::Format_RGB32);
+  red.fill(QColor(255, 0, 0));
+  const QString path = dir.filePath(name);
+  return red.save(path) ? path : QString();
+}
+
+// Drags the local file `path` over `target` and drops it there, as a file
+// manager does; whether the drag was accepted.
+bool DropFile(QWidget* target, const QString& path) {
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(path)});
+  QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  return enter.isAccepted();
+}
+
+}  // namespace
+
 class WindowTest : public QObject {
   Q_OBJECT
 
@@ -477,11 +502,9 @@ class WindowTest : public QObject {
 
   void captionNamesThePictureWhileAskingHowToStretch() {
     QTemporaryDir dir;
-    QImage red(40, 20, QImage::Format_RGB32);
-    red.fill(QColor(255, 0, 0));
-    const QString pic =
-        dir.filePath(QStringLiteral("x\\y.png"));  // a backslash is part of the name
-    QVERIFY(red.save(pic));
+    // A backslash is part of the name.
+    const QString pic = SaveRedPicture(dir, QStringLiteral("x\\y.png"), 40, 20);
+    QVERIFY(!pic.isEmpty());
     QStringList captions;
     dlg_->onMessage = [&](const RecordedMessage& m) {
       if (m.title == QStringLiteral("画像読込")) captions << w_->windowTitle();
@@ -489,12 +512,7 @@ class WindowTest : public QObject {
     // Through the Open dialog, and dropped on the canvas.
     dlg_->fileAnswers.push_back(pic);
     Click(C("openButton"));
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(pic)});
-    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(C("canvas"), &enter);
-    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(C("canvas"), &drop);
+    QVERIFY(DropFile(C("canvas"), pic));
     const QString expected = QStringLiteral("x\\y.png - Tesmo[purlo softZelvo]");
     QCOMPARE(captions, QStringList({expected, expected}));
     QCOMPARE(w_->windowTitle(), expected);
@@ -556,16 +574,9 @@ class WindowTest : public QObject {
     QCOMPARE(w_->windowTitle(), QStringLiteral("無題 - Tesmo[purlo softZelvo]"));
 
     QTemporaryDir dir;
-    QImage red(8, 8, QImage::Format_RGB32);
-    red.fill(QColor(255, 0, 0));
-    const QString pic = dir.filePath(QStringLiteral("red.png"));
-    QVERIFY(red.save(pic));
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(pic)});
-    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(C("canvas"), &enter);
-    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(C("canvas"), &drop);
+    const QString pic = SaveRedPicture(dir, QStringLiteral("red.png"), 8, 8);
+    QVERIFY(!pic.isEmpty());
+    QVERIFY(DropFile(C("canvas"), pic));
     QCOMPARE(w_->windowTitle(), QStringLiteral("red.png - Tesmo[purlo softZelvo]"));
     Click(C("saveButton"));
     QCOMPARE(dlg_->lastKindShown, ScriptedDialogs::Kind::kSave);
@@ -691,18 +702,10 @@ class WindowTest : public QObject {
 
   void filesReachTheirCommands() {
     QTemporaryDir dir;
-    QImage red(32, 32, QImage::Format_RGB32);
-    red.fill(QColor(255, 0, 0));
-    const QString pic = dir.filePath(QStringLiteral("red.png"));
-    QVERIFY(red.save(pic));
+    const QString pic = SaveRedPicture(dir, QStringLiteral("red.png"), 32, 32);
+    QVERIFY(!pic.isEmpty());
     // Dropped on the canvas: opened, the caption names it.
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(pic)});
-    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(C("canvas"), &enter);
-    QVERIFY(enter.isAccepted());
-    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(C("canvas"), &drop);
+    QVERIFY(DropFile(C("canvas"), pic));
     QCOMPARE(w_->editor().icon().at(5, 5), 0x000000FFu);
     QVERIFY(w_->windowTitle().startsWith(QStringLiteral("red")));
     QCOMPARE(Rgb(Shot(C("actualSizeView")), 5, 5), 0xFF0000u);
