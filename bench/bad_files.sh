@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What each picture of the bad-file corpus (tests/make_bad_pictures.py, the
 # hostile files included) costs through the editor's import (bench/import_one:
-# LoadPictureFile, halftone) and through tesmo-convert: wall time and peak
+# ImportPicture, halftone) and through tesmo-convert: wall time and peak
 # memory of each run, beside the budget for the file's size (1 s + 0.1 s per
 # MB; 64 MiB + 100 times the file over what the program holds for an empty
 # picture). Prints a table; nothing passes or fails.
