@@ -3,7 +3,7 @@
 // decodes no PNG and never looks for Qt's image plugins.
 //
 // Usage: bake_pictures OUT.cpp NAME=PICTURE...
-// NAME is how the program asks for the picture ("buttons/cmd01"). Each picture
+// NAME is how the program asks for the picture ("buttons/help"). Each picture
 // is read with Qt's own reader and stored as a QPixmap of the raster engine
 // holds it: RGB32 when it is opaque, premultiplied ARGB32 when it is not. The
 // program shows exactly what loading the file would, and a QPixmap made of a

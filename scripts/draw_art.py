@@ -24,10 +24,12 @@ HELP_IMG = os.path.join(ROOT, "resources", "help", "img")
 
 # Where the window shows each toolbar button (left edge; all at top 16) and
 # each tool button (left, top), used for the help page's pictures.
-TOOLBAR_LEFT = {"cmd11": 0, "cmd10": 48, "cmd09": 96, "cmd03": 144, "cmd04": 192,
-                "cmd05": 240, "cmd06": 288, "cmd12": 336, "cmd13": 384, "cmd14": 432,
-                "cmd02": 696, "cmd01": 744}
-TOOL_PLACE = {k: (8 + 40 * (k // 2), 72 + 40 * (k % 2)) for k in range(8)}
+TOOLBAR_LEFT = {"new": 0, "open": 48, "save": 96, "undo": 144, "cut": 192,
+                "copy": 240, "paste": 288, "rotate": 336, "mirror_left_right": 384, "mirror_top_bottom": 432,
+                "home_page": 696, "help": 744}
+TOOL_ORDER = ["pen_tool", "selection_tool", "line_tool", "flood_fill_tool", "rectangle_tool",
+              "filled_rectangle_tool", "ellipse_tool", "filled_ellipse_tool"]
+TOOL_PLACE = {name: (8 + 40 * (k // 2), 72 + 40 * (k % 2)) for k, name in enumerate(TOOL_ORDER)}
 
 
 def rgb(hexstr):
@@ -448,18 +450,18 @@ def glyph_help():
 
 
 TOOLBAR = {
-    "cmd01": glyph_help,
-    "cmd02": glyph_home,
-    "cmd03": glyph_undo,
-    "cmd04": glyph_cut,
-    "cmd05": glyph_copy,
-    "cmd06": glyph_paste,
-    "cmd09": glyph_save,
-    "cmd10": glyph_open,
-    "cmd11": glyph_new,
-    "cmd12": glyph_rotate,
-    "cmd13": glyph_mirror_lr,
-    "cmd14": glyph_mirror_tb,
+    "help": glyph_help,
+    "home_page": glyph_home,
+    "undo": glyph_undo,
+    "cut": glyph_cut,
+    "copy": glyph_copy,
+    "paste": glyph_paste,
+    "save": glyph_save,
+    "open": glyph_open,
+    "new": glyph_new,
+    "rotate": glyph_rotate,
+    "mirror_left_right": glyph_mirror_lr,
+    "mirror_top_bottom": glyph_mirror_tb,
 }
 
 
@@ -566,14 +568,14 @@ def tool_ellipse(filled):
 
 
 TOOLS = {
-    "tool0": tool_pen,
-    "tool1": tool_select,
-    "tool2": tool_line,
-    "tool3": tool_fill,
-    "tool4": lambda: tool_rect(False),
-    "tool5": lambda: tool_rect(True),
-    "tool6": lambda: tool_ellipse(False),
-    "tool7": lambda: tool_ellipse(True),
+    "pen_tool": tool_pen,
+    "selection_tool": tool_select,
+    "line_tool": tool_line,
+    "flood_fill_tool": tool_fill,
+    "rectangle_tool": lambda: tool_rect(False),
+    "filled_rectangle_tool": lambda: tool_rect(True),
+    "ellipse_tool": lambda: tool_ellipse(False),
+    "filled_ellipse_tool": lambda: tool_ellipse(True),
 }
 
 
@@ -682,8 +684,8 @@ def help_pictures(buttons):
         bar.paste(buttons[name], (left, 16))
     bar.save(os.path.join(HELP_IMG, "toolbar.png"), optimize=True)
     band = Image.new("RGB", (168, 80), rgb("80FF80")[:3])
-    for k, (x, y) in TOOL_PLACE.items():
-        band.paste(buttons["tool%d" % k], (x, y - 64))
+    for name, (x, y) in TOOL_PLACE.items():
+        band.paste(buttons[name], (x, y - 64))
     # The current-tool marker, a 5-pixel frame, on the pen.
     d = ImageDraw.Draw(band)
     for i in range(5):

@@ -78,19 +78,19 @@ struct ToolbarEntry {
 constexpr int kToolbarTop = 16;
 constexpr int kToolbarButtonSize = 48;
 constexpr ToolbarEntry kToolbar[] = {
-    {Command::kNew, 0, "新規", "buttons/cmd11", "newButton"},
-    {Command::kOpen, 48, "開く", "buttons/cmd10", "openButton"},
-    {Command::kSave, 96, "保存", "buttons/cmd09", "saveButton"},
-    {Command::kUndo, 144, "元に戻す", "buttons/cmd03", "undoButton"},
-    {Command::kCut, 192, "切り取り", "buttons/cmd04", "cutButton"},
-    {Command::kCopy, 240, "コピー", "buttons/cmd05", "copyButton"},
-    {Command::kPaste, 288, "貼り付け", "buttons/cmd06", "pasteButton"},
-    {Command::kRotate, 336, "回転", "buttons/cmd12", "rotateButton"},
-    {Command::kMirrorLeftRight, 384, "左右反転", "buttons/cmd13", "mirrorLeftRightButton"},
-    {Command::kMirrorTopBottom, 432, "上下反転", "buttons/cmd14", "mirrorTopBottomButton"},
-    {Command::kHomePage, 696, "purlo soft♪ホームページへアクセスします", "buttons/cmd02",
+    {Command::kNew, 0, "新規", "buttons/new", "newButton"},
+    {Command::kOpen, 48, "開く", "buttons/open", "openButton"},
+    {Command::kSave, 96, "保存", "buttons/save", "saveButton"},
+    {Command::kUndo, 144, "元に戻す", "buttons/undo", "undoButton"},
+    {Command::kCut, 192, "切り取り", "buttons/cut", "cutButton"},
+    {Command::kCopy, 240, "コピー", "buttons/copy", "copyButton"},
+    {Command::kPaste, 288, "貼り付け", "buttons/paste", "pasteButton"},
+    {Command::kRotate, 336, "回転", "buttons/rotate", "rotateButton"},
+    {Command::kMirrorLeftRight, 384, "左右反転", "buttons/mirror_left_right", "mirrorLeftRightButton"},
+    {Command::kMirrorTopBottom, 432, "上下反転", "buttons/mirror_top_bottom", "mirrorTopBottomButton"},
+    {Command::kHomePage, 696, "purlo soft♪ホームページへアクセスします", "buttons/home_page",
      "homePageButton"},
-    {Command::kHelp, 744, "説明書", "buttons/cmd01", "helpButton"},
+    {Command::kHelp, 744, "説明書", "buttons/help", "helpButton"},
 };
 
 // The tool buttons: 32 × 32, in two rows on the band below the toolbar.
@@ -103,14 +103,14 @@ struct ToolButtonEntry {
 };
 constexpr int kToolButtonSize = 32;
 constexpr ToolButtonEntry kToolButtons[] = {
-    {Tool::kPen, 8, 72, "buttons/tool0", "penToolButton"},
-    {Tool::kSelection, 8, 112, "buttons/tool1", "selectionToolButton"},
-    {Tool::kLine, 48, 72, "buttons/tool2", "lineToolButton"},
-    {Tool::kFloodFill, 48, 112, "buttons/tool3", "floodFillToolButton"},
-    {Tool::kRectangle, 88, 72, "buttons/tool4", "rectangleToolButton"},
-    {Tool::kFilledRectangle, 88, 112, "buttons/tool5", "filledRectangleToolButton"},
-    {Tool::kEllipse, 128, 72, "buttons/tool6", "ellipseToolButton"},
-    {Tool::kFilledEllipse, 128, 112, "buttons/tool7", "filledEllipseToolButton"},
+    {Tool::kPen, 8, 72, "buttons/pen_tool", "penToolButton"},
+    {Tool::kSelection, 8, 112, "buttons/selection_tool", "selectionToolButton"},
+    {Tool::kLine, 48, 72, "buttons/line_tool", "lineToolButton"},
+    {Tool::kFloodFill, 48, 112, "buttons/flood_fill_tool", "floodFillToolButton"},
+    {Tool::kRectangle, 88, 72, "buttons/rectangle_tool", "rectangleToolButton"},
+    {Tool::kFilledRectangle, 88, 112, "buttons/filled_rectangle_tool", "filledRectangleToolButton"},
+    {Tool::kEllipse, 128, 72, "buttons/ellipse_tool", "ellipseToolButton"},
+    {Tool::kFilledEllipse, 128, 112, "buttons/filled_ellipse_tool", "filledEllipseToolButton"},
 };
 
 const ToolButtonEntry& ToolButtonOf(Tool tool) {

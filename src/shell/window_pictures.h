@@ -21,7 +21,7 @@ struct WindowPictureData {
 extern const WindowPictureData kWindowPictures[];
 extern const int kWindowPictureCount;
 
-// The picture resources/NAME.png ("buttons/cmd01"); its pixels are the
+// The picture resources/NAME.png ("buttons/help"); its pixels are the
 // program's read-only data, not a copy, and a QPixmap made of it shares them.
 // A null image for a name that has none.
 QImage WindowPicture(QStringView name);

@@ -22,7 +22,7 @@ using namespace tesmo::test;
 
 namespace {
 
-// Every PNG the window uses, by the name the program asks for ("buttons/cmd01").
+// Every PNG the window uses, by the name the program asks for ("buttons/help").
 QMap<QString, QString> PictureFiles() {
   const QDir resources(qEnvironmentVariable("TESMO_SOURCE_DIR") + QStringLiteral("/resources"));
   QMap<QString, QString> files;
@@ -83,12 +83,12 @@ class PicturesTest : public QObject {
     }
     // The icon has transparent parts, the buttons have none.
     QCOMPARE(WindowPicture(u"app/tesmo-32").format(), QImage::Format_ARGB32_Premultiplied);
-    QCOMPARE(WindowPicture(u"buttons/cmd01").format(), QImage::Format_RGB32);
+    QCOMPARE(WindowPicture(u"buttons/help").format(), QImage::Format_RGB32);
   }
 
   void lookUpByNameAndFolder() {
-    QVERIFY(WindowPicture(u"buttons/cmd99").isNull());
-    QVERIFY(WindowPicture(u"buttons/cmd01.png").isNull());
+    QVERIFY(WindowPicture(u"buttons/no_such_picture").isNull());
+    QVERIFY(WindowPicture(u"buttons/help.png").isNull());
     QVERIFY(WindowPicture(u"buttons").isNull());
     QVERIFY(WindowPictures(u"butt").isEmpty());  // a folder is a whole path part
     QVERIFY(WindowPictures(u"nothing").isEmpty());
@@ -113,26 +113,26 @@ class PicturesTest : public QObject {
       QRect part;  // of the control
     };
     const Shown shown[] = {
-        {"newButton", "buttons/cmd11", {0, 0, 48, 48}},
-        {"openButton", "buttons/cmd10", {0, 0, 48, 48}},
-        {"saveButton", "buttons/cmd09", {0, 0, 48, 48}},
-        {"undoButton", "buttons/cmd03", {0, 0, 48, 48}},
-        {"cutButton", "buttons/cmd04", {0, 0, 48, 48}},
-        {"copyButton", "buttons/cmd05", {0, 0, 48, 48}},
-        {"pasteButton", "buttons/cmd06", {0, 0, 48, 48}},
-        {"rotateButton", "buttons/cmd12", {0, 0, 48, 48}},
-        {"mirrorLeftRightButton", "buttons/cmd13", {0, 0, 48, 48}},
-        {"mirrorTopBottomButton", "buttons/cmd14", {0, 0, 48, 48}},
-        {"homePageButton", "buttons/cmd02", {0, 0, 48, 48}},
-        {"helpButton", "buttons/cmd01", {0, 0, 48, 48}},
-        {"penToolButton", "buttons/tool0", {0, 0, 32, 32}},
-        {"selectionToolButton", "buttons/tool1", {0, 0, 32, 32}},
-        {"lineToolButton", "buttons/tool2", {0, 0, 32, 32}},
-        {"floodFillToolButton", "buttons/tool3", {0, 0, 32, 32}},
-        {"rectangleToolButton", "buttons/tool4", {0, 0, 32, 32}},
-        {"filledRectangleToolButton", "buttons/tool5", {0, 0, 32, 32}},
-        {"ellipseToolButton", "buttons/tool6", {0, 0, 32, 32}},
-        {"filledEllipseToolButton", "buttons/tool7", {0, 0, 32, 32}},
+        {"newButton", "buttons/new", {0, 0, 48, 48}},
+        {"openButton", "buttons/open", {0, 0, 48, 48}},
+        {"saveButton", "buttons/save", {0, 0, 48, 48}},
+        {"undoButton", "buttons/undo", {0, 0, 48, 48}},
+        {"cutButton", "buttons/cut", {0, 0, 48, 48}},
+        {"copyButton", "buttons/copy", {0, 0, 48, 48}},
+        {"pasteButton", "buttons/paste", {0, 0, 48, 48}},
+        {"rotateButton", "buttons/rotate", {0, 0, 48, 48}},
+        {"mirrorLeftRightButton", "buttons/mirror_left_right", {0, 0, 48, 48}},
+        {"mirrorTopBottomButton", "buttons/mirror_top_bottom", {0, 0, 48, 48}},
+        {"homePageButton", "buttons/home_page", {0, 0, 48, 48}},
+        {"helpButton", "buttons/help", {0, 0, 48, 48}},
+        {"penToolButton", "buttons/pen_tool", {0, 0, 32, 32}},
+        {"selectionToolButton", "buttons/selection_tool", {0, 0, 32, 32}},
+        {"lineToolButton", "buttons/line_tool", {0, 0, 32, 32}},
+        {"floodFillToolButton", "buttons/flood_fill_tool", {0, 0, 32, 32}},
+        {"rectangleToolButton", "buttons/rectangle_tool", {0, 0, 32, 32}},
+        {"filledRectangleToolButton", "buttons/filled_rectangle_tool", {0, 0, 32, 32}},
+        {"ellipseToolButton", "buttons/ellipse_tool", {0, 0, 32, 32}},
+        {"filledEllipseToolButton", "buttons/filled_ellipse_tool", {0, 0, 32, 32}},
         {"otherColourChooser", "pictures/hues", {2, 2, 45, 45}},  // inside its sunken frame
     };
     for (const Shown& s : shown) {
