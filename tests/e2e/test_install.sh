@@ -27,7 +27,7 @@ cmake --install "$TESMO_BUILD_DIR" --prefix "$prefix" >"$E2E_TMP/install.log" 2>
 
 # --- Layout ----------------------------------------------------------------
 # Everything installed, as paths relative to the prefix; nothing unexpected.
-allowed='^(bin/tesmo|bin/tesmo-convert|libexec/tesmo/(tesmo|tesmo-convert|drumo\.htm|img)|share/tesmo/drumo\.htm|share/tesmo/img/[a-z0-9]+\.png|share/applications/tesmo\.desktop|share/icons/hicolor/[0-9]+x[0-9]+/apps/tesmo\.png|share/metainfo/[A-Za-z0-9_.]+\.metainfo\.xml|share/man/man1/tesmo(-convert)?\.1\.gz|share/doc/tesmo/(copyright|changelog\.gz)|share/lintian/overrides/tesmo)$'
+allowed='^(bin/tesmo|bin/tesmo-convert|libexec/tesmo/(tesmo|tesmo-convert|drumo\.htm|img)|share/tesmo/drumo\.htm|share/tesmo/img/[a-z0-9_]+\.png|share/applications/tesmo\.desktop|share/icons/hicolor/[0-9]+x[0-9]+/apps/tesmo\.png|share/metainfo/[A-Za-z0-9_.]+\.metainfo\.xml|share/man/man1/tesmo(-convert)?\.1\.gz|share/doc/tesmo/(copyright|changelog\.gz)|share/lintian/overrides/tesmo)$'
 stray="$(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | grep -Ev "$allowed" || true)"
 [ -z "$stray" ] || fail "unexpected files installed: $stray"
 
