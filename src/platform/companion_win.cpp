@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/companion.h"
+#include "platform/file_io.h"
 
 namespace tesmo {
 
@@ -12,15 +13,12 @@ namespace {
 
 // UTF-8 to the system ANSI code page, which FindWindowA and the record use.
 std::string ToAnsi(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int wideLength =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                      wideLength);
+  const std::wstring wide = WideFromUtf8(utf8);
+  if (wide.empty()) return {};
+  const int wideLength = static_cast<int>(wide.size());
   const int ansiLength =
       WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-  std::string ansi(static_cast<std::size_t>(ansiLength), '\0');
+  std::string ansi(static_cast<std::size_t>(ansiLength > 0 ? ansiLength : 0), '\0');
   WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, ansi.data(), ansiLength, nullptr,
                       nullptr);
   return ansi;

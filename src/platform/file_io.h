@@ -133,6 +133,9 @@ bool ErrorStreamIsTerminal();
 int TerminalWidth(int fallback = 80);
 
 #ifdef _WIN32
+// A UTF-8 string as the wide-character Win32 functions take it (invalid
+// bytes become U+FFFD). Empty for an empty string.
+std::wstring WideFromUtf8(const std::string& utf8);
 // A UTF-8 path as the wide-character Win32 functions take it: absolute, with
 // backslashes, and prefixed with \\?\ (\\?\UNC\ for a share) so that paths of
 // any length work. Empty for an empty path.
