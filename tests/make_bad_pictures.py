@@ -430,6 +430,27 @@ def variants(folder):
          [c[6], c[7], c[6], c[7]] + [BACKGROUND] * 5,
          [c[1], c[2], c[1], c[2], c[1], c[3], c[4], c[5], BACKGROUND]])
 
+    # A jump that moves down keeps its column: three pixels, a jump of two
+    # columns and one row, then one pixel, which lands in column 5.
+    rle8_column = b"\x03\x01" + b"\x00\x02\x02\x01" + b"\x01\x0c" + b"\x00\x01"
+    put("bmp_rle8_jump_keeps_column.bmp",
+        bmp_file(8, 8, 8, [rle8_column], compression=1, palette=palette(256)), 8, 8,
+        [[BACKGROUND] * 8] * 6 +
+        [[BACKGROUND] * 5 + [c[12]] + [BACKGROUND] * 2] +
+        [[c[1]] * 3 + [BACKGROUND] * 5])
+    # Jumps to the right without end: 8.5 million of them carry the column
+    # far past any int. Whatever follows in that row is dropped; the next
+    # row starts at column 0 again (34 MB, hostile).
+    for name, compression, bits, threes, sevens, five in (
+            ("bmp_rle8_endless_jumps.bmp", 1, 8, b"\x03", b"\x07", b"\x05"),
+            ("bmp_rle4_endless_jumps.bmp", 2, 4, b"\x33", b"\x77", b"\x55")):
+        endless = (b"\x02" + threes + b"\x00\x02\xff\x00" * 8_500_000 + b"\x04" + sevens +
+                   b"\x00\x00" + b"\x01" + five + b"\x00\x01")
+        put(name, bmp_file(8, 2, bits, [endless], compression=compression,
+                           palette=palette(1 << bits)), 8, 2,
+            [[c[5]] + [BACKGROUND] * 7,
+             [c[3], c[3]] + [BACKGROUND] * 6])
+
     # 16-bit PNG: every grey value once (scaled to 8 bits, rounded, as libpng
     # scales: high byte plus a correction from the low one), and RGBA drawn
     # over the background colour.

@@ -319,8 +319,12 @@ Outcome DrawRunLengthRows(PaddedReader& in, const BmpHeader& h, RowSink& sink) {
       break;
     } else if (pair[1] == 2) {  // jump right and down (towards the end of the file)
       if (in.Get(pair, 2) != 2) break;
+      // The jump keeps the column whichever rows it skips. Columns past the
+      // row's end are all alike (their pixels are dropped), so the column
+      // stops there: millions of jumps cannot carry it around.
+      const int column = x;
       for (int k = 0; k < pair[1] && r < h.height; ++k) nextRow();
-      x += pair[0];
+      x = static_cast<int>(std::min<std::int64_t>(width, std::int64_t{column} + pair[0]));
     } else {  // an absolute run of pair[1] indexes, padded to a whole 16-bit word
       const int count = pair[1];
       const std::size_t bytes = four ? (static_cast<std::size_t>(count) + 1) / 2 : count;
