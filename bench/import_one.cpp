@@ -9,8 +9,9 @@
 #include <optional>
 
 #include "editor/editor.h"
-#include "files/document.h"
-#include "files/picture_import.h"
+#include "document/document.h"
+#include "document/paths.h"
+#include "document/picture_import.h"
 #include "platform/dialogs.h"
 
 namespace {

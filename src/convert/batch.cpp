@@ -12,8 +12,8 @@
 #include "editor/transform.h"
 #include "files/icon_writer.h"
 #include "files/import_decode.h"
-#include "files/safe_file.h"
-#include "platform/file_io.h"
+#include "system/safe_file.h"
+#include "system/file_io.h"
 
 namespace tesmo::convert {
 

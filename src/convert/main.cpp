@@ -10,7 +10,7 @@
 #include "convert/batch.h"
 #include "convert/options.h"
 #include "convert/progress.h"
-#include "platform/file_io.h"
+#include "system/file_io.h"
 #include "tesmo/version.h"
 
 namespace {

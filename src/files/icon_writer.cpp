@@ -4,7 +4,7 @@
 #include <span>
 
 #include "files/icon_header_records.h"
-#include "files/safe_file.h"
+#include "system/safe_file.h"
 
 namespace tesmo {
 

@@ -10,7 +10,7 @@
 
 #include "editor/image.h"
 #include "files/import_decode.h"
-#include "platform/file_io.h"
+#include "system/file_io.h"
 
 namespace tesmo::import_detail {
 

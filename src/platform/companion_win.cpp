@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/companion.h"
-#include "platform/file_io.h"
+#include "system/file_io.h"
 
 namespace tesmo {
 

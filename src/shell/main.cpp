@@ -19,7 +19,7 @@
 #include <csignal>
 #endif
 
-#include "files/picture_import.h"
+#include "document/paths.h"
 #include "shell/main_window.h"
 #include "tesmo/version.h"
 
@@ -101,15 +101,8 @@ int main(int argc, char** argv) {
   }
 
   // The arguments exactly as the system gave them: a file name that is not
-  // valid UTF-8 must still name its file. Windows gives them as wide
-  // characters, which Qt keeps.
-  QStringList args;
-#ifdef _WIN32
-  args = QCoreApplication::arguments().mid(1);
-#else
-  for (int i = 1; i < argc; ++i) args << tesmo::PathFromLocalBytes(QByteArray(argv[i]));
-#endif
-  const QString commandLine = tesmo::CommandLineText(args);
+  // valid UTF-8 must still name its file.
+  const QString commandLine = tesmo::CommandLineText(tesmo::ProgramArgumentPaths(argc, argv));
   tesmo::MainWindow window(commandLine);
   bool closing = false;
   bool shown = false;

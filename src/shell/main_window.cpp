@@ -18,10 +18,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "document/link_mode.h"
+#include "document/paths.h"
+#include "document/picture_import.h"
+#include "document/save_new.h"
 #include "files/clipboard_picture.h"
-#include "files/link_mode.h"
-#include "files/picture_import.h"
-#include "files/save_new.h"
 #include "platform/qt_dialogs.h"
 #include "shell/accessibility.h"
 #include "shell/qt_input.h"
@@ -409,9 +410,7 @@ void MainWindow::StartUp() {
 }
 
 void MainWindow::OpenCommandLinePicture() {
-  if (commandLine_.isEmpty() || IsLinkMode(commandLine_)) return;
-  // Anything else names a picture: quotes removed, opened if it qualifies.
-  OpenIfAcceptedPicture(*dialog_, editor_, doc_, RemoveQuotes(commandLine_));
+  tesmo::OpenCommandLinePicture(*dialog_, editor_, doc_, commandLine_);
   RefreshViews();
 }
 

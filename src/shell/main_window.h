@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "editor/editor.h"
-#include "files/document.h"
+#include "document/document.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/opener.h"

@@ -22,10 +22,12 @@
 
 #include "convert/batch.h"
 #include "editor/editor.h"
-#include "files/document.h"
+#include "document/document.h"
+#include "document/paths.h"
 #include "files/icon_writer.h"
-#include "files/picture_import.h"
+#include "document/picture_import.h"
 #include "scripted_dialogs.h"
+#include "bad_pictures.h"
 
 namespace tesmo::convert {
 namespace {
@@ -54,9 +56,7 @@ class ConvertFixture : public ::testing::Test {
     std::string cmd = "/usr/bin/python3 '" + src + "/bench/peers/make_pictures.py' '" +
                       (root_ / "good").string() + "' --small";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    cmd = "/usr/bin/python3 '" + src + "/tests/make_bad_pictures.py' '" +
-          (root_ / "corpus").string() + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    ASSERT_TRUE(test::MakeBadPictures((root_ / "corpus").string()));
   }
   static void TearDownTestSuite() { fs::remove_all(root_); }
 

@@ -2,7 +2,7 @@
 // Windows: opening only regular files within a size limit and never blocking,
 // positioned reads, identities, duplicates that outlive the original, paths
 // with characters beyond ASCII and beyond 260 characters.
-#include "platform/file_io.h"
+#include "system/file_io.h"
 
 #include <gtest/gtest.h>
 

@@ -15,9 +15,11 @@
 #include "files/icon_writer.h"
 #include "files/import_decode.h"
 #include "files/import_fit.h"
-#include "files/picture_import.h"
-#include "files/save_new.h"
+#include "document/picture_import.h"
+#include "document/paths.h"
+#include "document/save_new.h"
 #include "scripted_dialogs.h"
+#include "bad_pictures.h"
 
 namespace tesmo {
 namespace {
@@ -38,13 +40,8 @@ void WriteBytes(const QString& path, const std::vector<std::uint8_t>& bytes) {
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Runs the corpus generator that sits beside this folder of tests.
 bool MakeCorpus(const QString& folder) {
-  // In the folder of the tests' data folder (an absolute path; __FILE__ need not be).
-  const std::string data = TESMO_TEST_DATA_DIR;
-  const std::string script = data.substr(0, data.rfind('/')) + "/make_bad_pictures.py";
-  std::string cmd = "/usr/bin/python3 '" + script + "' '" + folder.toStdString() + "'";
-  return std::system(cmd.c_str()) == 0;
+  return test::MakeBadPictures(folder.toStdString());
 }
 
 struct Session {
@@ -52,6 +49,18 @@ struct Session {
   Editor editor;
   Document doc;
 };
+
+// Starts the editor's command-line open as main() does: the program's
+// arguments, as bytes, turned into the command-line text and opened.
+void OpenFromCommandLine(Session& s, const QStringList& arguments) {
+  std::vector<QByteArray> bytes{QByteArrayLiteral("tesmo")};
+  for (const QString& a : arguments) bytes.push_back(LocalBytesFromPath(a));
+  std::vector<char*> argv;
+  for (QByteArray& b : bytes) argv.push_back(b.data());
+  const QString text =
+      CommandLineText(ProgramArgumentPaths(static_cast<int>(argv.size()), argv.data()));
+  OpenCommandLinePicture(s.dialog, s.editor, s.doc, text);
+}
 
 TEST(ImportCommands, ExtensionTable) {
   struct Case {
@@ -200,9 +209,14 @@ TEST_F(ImportFiles, DropsAndCommandLineCheckExtensionAndExistence) {
   Session s;
   OpenIfAcceptedPicture(s.dialog, s.editor, s.doc, Path("Pic.Png"));  // wrong case: ignored
   OpenIfAcceptedPicture(s.dialog, s.editor, s.doc, Path("none.png"));
-  OpenCommandLineFile(s.dialog, s.editor, s.doc, {Path("a.png"), Path("b b.png")});
+  OpenFromCommandLine(s, {Path("a.png"), Path("b b.png")});
   EXPECT_TRUE(s.dialog.messages.empty());
-  OpenCommandLineFile(s.dialog, s.editor, s.doc, {"\"" + Path("b"), "b.png\""});
+  // The link-mode keyword and an empty command line open nothing, even with
+  // a file of that name in the working folder.
+  OpenFromCommandLine(s, {});
+  OpenFromCommandLine(s, {QStringLiteral("rapo")});
+  EXPECT_TRUE(s.dialog.messages.empty());
+  OpenFromCommandLine(s, {"\"" + Path("b"), "b.png\""});
   ASSERT_EQ(s.dialog.messages.size(), 1u);
   EXPECT_EQ(s.doc.title, "b b.png");
   // Three dropped files: only the first is imported.
@@ -224,8 +238,7 @@ TEST_F(ImportFiles, NonUtf8NameOpens) {
                        "\r\nfile:///elsewhere.png\r\n";
   OpenDroppedFile(s.dialog, s.editor, s.doc, uriList);
   // The same name on the command line, as the system hands it over.
-  OpenCommandLineFile(s.dialog, s.editor, s.doc,
-                      {PathFromLocalBytes(QByteArray::fromStdString(raw))});
+  OpenFromCommandLine(s, {PathFromLocalBytes(QByteArray::fromStdString(raw))});
   ASSERT_EQ(s.dialog.messages.size(), 2u);
   EXPECT_EQ(s.doc.proposedPath, path);
   EXPECT_EQ(s.editor.icon().at(0, 0), MakeColour(255, 0, 0));

@@ -20,6 +20,7 @@
 #include "files/import_decode.h"
 #include "files/import_fit.h"
 #include "files/import_formats.h"
+#include "bad_pictures.h"
 
 namespace tesmo {
 namespace {
@@ -35,11 +36,7 @@ class Corpus : public testing::Test {
   static void SetUpTestSuite() {
     dir_ = new QTemporaryDir;
     ASSERT_TRUE(dir_->isValid());
-    // In the folder of the tests' data folder (an absolute path; __FILE__ need not be).
-    const std::string data = TESMO_TEST_DATA_DIR;
-    const std::string script = data.substr(0, data.rfind('/')) + "/make_bad_pictures.py";
-    std::string cmd = "/usr/bin/python3 '" + script + "' '" + dir_->path().toStdString() + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(test::MakeBadPictures(dir_->path().toStdString()));
   }
   static void TearDownTestSuite() {
     delete dir_;

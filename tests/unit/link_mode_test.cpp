@@ -1,7 +1,8 @@
 // The link mode: the data folder, the keyword, and the close that writes two
 // files and tells the companion, with a stand-in companion run as a separate
 // process.
-#include "files/link_mode.h"
+#include "document/link_mode.h"
+#include "document/paths.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,6 +1,6 @@
 // Safe file replacement: the target holds the new bytes exactly, or on any
 // failure its old bytes, and no temporary file is left behind.
-#include "files/safe_file.h"
+#include "system/safe_file.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,5 +1,6 @@
 // The Save and New commands with a scripted dialog.
-#include "files/save_new.h"
+#include "document/save_new.h"
+#include "document/paths.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "files/safe_file.h"
-#include "platform/file_io.h"
+#include "system/safe_file.h"
+#include "system/file_io.h"
 
 namespace tesmo {
 namespace {

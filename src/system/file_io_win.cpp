@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "platform/file_io.h"
+#include "system/file_io.h"
 
 namespace tesmo {
 
@@ -172,6 +172,10 @@ PathKind KindOfPath(const std::string& path) {
     return IsMissing(GetLastError()) ? PathKind::kMissing : PathKind::kUnknown;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return PathKind::kDirectory;
   return PathKind::kRegular;
+}
+
+int LastSystemError() {
+  return static_cast<int>(GetLastError());
 }
 
 std::string DescribeSystemError(int systemError) {

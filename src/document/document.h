@@ -5,10 +5,9 @@
 #include <QString>
 #include <functional>
 
-namespace tesmo {
+#include "document/messages.h"
 
-inline const QString kCaptionSuffix = QStringLiteral(" - Tesmo[purlo softZelvo]");
-inline const QString kUntitled = QStringLiteral("無題");
+namespace tesmo {
 
 struct Document {
   QString title = kUntitled;  // shown in the caption: the file's name without its folder

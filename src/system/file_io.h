@@ -120,6 +120,9 @@ PathKind KindOfPath(const std::string& path);
 
 // The system's reason for an OpenError, in words ("No such file or directory").
 std::string DescribeSystemError(int systemError);
+// The code of the last failed system call of this thread (errno, or
+// GetLastError on Windows), for DescribeSystemError.
+int LastSystemError();
 
 // The arguments the program was started with, without the program's own name,
 // each as a path the functions above take: `argv` as given on POSIX; on Windows

@@ -6,14 +6,13 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "document/document.h"
 #include "editor/editor.h"
-#include "files/document.h"
 #include "platform/dialogs.h"
 
 namespace tesmo {
 
 inline const QString kLinkKeyword = QStringLiteral("rapo");
-inline const QString kLinkNotice = QStringLiteral("[ Kelvaneに置くアイコン画像を作成 ]");
 inline const QString kLinkIconName = QStringLiteral("tolv.sys");
 inline const QString kLinkCopyName = QStringLiteral("vossik.sys");
 inline constexpr const char* kLinkMessage = "123_1";

@@ -1,12 +1,8 @@
-#include "files/picture_import.h"
+#include "document/paths.h"
 
 #include <algorithm>
-#include <exception>
-#include <new>
-#include <vector>
 
-#include "files/import_decode.h"
-#include "platform/file_io.h"
+#include "system/file_io.h"
 
 namespace tesmo {
 
@@ -155,93 +151,39 @@ QString PictureTitle(const QString& path) {
   return cut < 0 ? path : path.mid(cut + 1);
 }
 
-void OpenIfAcceptedPicture(Dialogs& dialogs, Editor& editor, Document& doc, const QString& path) {
-  if (!PictureFileExists(path)) return;
-  if (!HasAcceptedExtension(path)) return;
-  ImportPicture(dialogs, editor, doc, path);
+std::string ToNativePath(const QString& path) {
+#ifdef _WIN32
+  return path.toStdString();  // the Windows file functions take UTF-8
+#else
+  // Not QFile::encodeName: it would turn the bytes of a name that is not UTF-8
+  // (kept as lone surrogates since the name was read) into U+FFFD.
+  return LocalBytesFromPath(path).toStdString();
+#endif
 }
 
-void OpenCommandLineFile(Dialogs& dialogs, Editor& editor, Document& doc, const QStringList& args) {
-  OpenIfAcceptedPicture(dialogs, editor, doc, RemoveQuotes(CommandLineText(args)));
+QString PathFromNative(const std::string& path) {
+#ifdef _WIN32
+  return QString::fromStdString(path);
+#else
+  return PathFromLocalBytes(QByteArray::fromStdString(path));
+#endif
 }
 
-void OpenDroppedFile(Dialogs& dialogs, Editor& editor, Document& doc, const QByteArray& uriList) {
-  const QString path = LocalPathFromUri(FirstUri(uriList));
-  if (path.isEmpty()) return;
-  OpenIfAcceptedPicture(dialogs, editor, doc, path);
+QStringList ProgramArgumentPaths(int argc, char** argv) {
+  QStringList paths;
+  for (const std::string& argument : ProgramArguments(argc, argv)) paths << PathFromNative(argument);
+  return paths;
 }
 
-void OpenDroppedFile(Dialogs& dialogs, Editor& editor, Document& doc, const QList<QUrl>& urls) {
-  if (urls.isEmpty()) return;
-  const QString path = LocalPathFromUrl(urls.first());
-  if (path.isEmpty()) return;
-  OpenIfAcceptedPicture(dialogs, editor, doc, path);
+bool SomethingExistsAt(const QString& path) {
+  return KindOfPath(ToNativePath(path)) != PathKind::kMissing;
 }
 
-void OpenPictureFromDialog(Dialogs& dialogs, Editor& editor, Document& doc) {
-  const std::optional<QString> chosen = dialogs.AskOpenPath(doc.proposedPath, kPictureFilter);
-  if (!chosen || chosen->isEmpty()) return;
-  // The next dialog starts where the user looked last, opened or not.
-  doc.proposedPath = *chosen;
-  if (!PictureFileExists(*chosen)) return;
-  ImportPicture(dialogs, editor, doc, *chosen);
-}
-
-namespace {
-
-void WarnUnreadable(Dialogs& dialogs, const Document& doc) {
-  dialogs.Ask(QStringLiteral("読み込めません"), doc.Caption(), MessageButtons::kOk,
-              MessageIcon::kWarning);
-}
-
-// Names the document after the picture, asks how to stretch, and writes the
-// fitted square into the editor. False if the fitting failed (the image is
-// then white, as the box drawn before the stretch leaves it).
-bool NameAndFitPicture(Dialogs& dialogs, Editor& editor, Document& doc, const QString& path,
-                       const StagedPicture& picture) {
-  // The caption names the new picture while the question below is showing.
-  doc.Retitle(PictureTitle(path));
-  doc.proposedPath = path;
-  const Answer answer =
-      dialogs.Ask(QStringLiteral("綺麗な伸縮で読み込みますか?") + QStringLiteral("\r\n") +
-                      QStringLiteral("[いいえ]の場合、そのまま伸縮して読み込みます"),
-                  QStringLiteral("画像読込"), MessageButtons::kYesNo, MessageIcon::kNone);
-  const bool halftone = answer == Answer::kYes;
-  std::optional<Image32> fitted = picture.Fit(halftone);
-  if (!fitted) {
-    editor.ReplaceIcon(Image32::Filled(kWhite));
-    return false;
+QString ProposedSaveName(const QString& path) {
+  if (path.size() >= 4 && path.at(path.size() - 4) == QLatin1Char('.')) {
+    return path.left(path.size() - 4);
   }
-  editor.ReplaceIcon(*fitted);
-  return true;
-}
-
-}  // namespace
-
-void ImportPicture(Dialogs& dialogs, Editor& editor, Document& doc, const QString& path) {
-  try {
-    const bool asPng = path.right(4).toLower() == QStringLiteral(".png");
-    StageResult staged = StagePictureFile(LocalBytesFromPath(path).toStdString(), asPng);
-    if (!staged.fileRead) {
-      WarnUnreadable(dialogs, doc);
-      return;
-    }
-    if (staged.error == PictureError::kPngRejected) {
-      dialogs.Ask(doc.Caption() + QStringLiteral(" では読み込めないファイルです"), doc.Caption(),
-                  MessageButtons::kOk, MessageIcon::kWarning);
-      return;
-    }
-    if (staged.error != PictureError::kNone || !staged.picture) {
-      WarnUnreadable(dialogs, doc);
-      return;
-    }
-    if (!NameAndFitPicture(dialogs, editor, doc, path, *staged.picture)) {
-      WarnUnreadable(dialogs, doc);
-    }
-  } catch (const std::exception&) {
-    // Out of memory or anything else unforeseen ends this import only.
-    WarnUnreadable(dialogs, doc);
-  }
+  return path;
 }
 
 }  // namespace tesmo

@@ -1,4 +1,4 @@
-#include "files/link_mode.h"
+#include "document/link_mode.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,10 +6,11 @@
 #include <QStandardPaths>
 #include <string>
 
+#include "document/messages.h"
+#include "document/paths.h"
 #include "files/icon_writer.h"
-#include "files/safe_file.h"
-#include "files/save_new.h"
 #include "platform/companion.h"
+#include "system/safe_file.h"
 
 namespace tesmo {
 
@@ -33,9 +34,8 @@ namespace {
 // system's reason on its second line.
 void WarnNotWritten(Dialogs& dialogs, const Document& doc, const QString& path,
                     const std::string& reason) {
-  dialogs.Ask(path + QStringLiteral(" を保存できませんでした。") + QStringLiteral("\r\n") +
-                  QString::fromLocal8Bit(reason.data(), static_cast<qsizetype>(reason.size())),
-              doc.Caption(), MessageButtons::kOk, MessageIcon::kWarning);
+  dialogs.Ask(NotSavedText(path, reason), doc.Caption(), MessageButtons::kOk,
+              MessageIcon::kWarning);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "platform/file_io.h"
+#include "system/file_io.h"
 
 namespace tesmo {
 
@@ -114,6 +114,10 @@ PathKind KindOfPath(const std::string& path) {
   if (S_ISREG(st.st_mode)) return PathKind::kRegular;
   if (S_ISDIR(st.st_mode)) return PathKind::kDirectory;
   return PathKind::kSpecial;
+}
+
+int LastSystemError() {
+  return errno;
 }
 
 std::string DescribeSystemError(int systemError) {

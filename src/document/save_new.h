@@ -2,23 +2,11 @@
 // The Save and New commands of the toolbar. The window sets its caption from
 // the document afterwards.
 
-#include <QString>
-#include <string>
-
+#include "document/document.h"
 #include "editor/editor.h"
-#include "files/document.h"
 #include "platform/dialogs.h"
 
 namespace tesmo {
-
-inline const FileFilter kIconFilter{QStringLiteral("アイコンファイル"), {QStringLiteral("*.ico")}};
-// Title of the question before an existing file is replaced: 保, two
-// ideographic spaces, 存.
-inline const QString kOverwriteTitle = QStringLiteral("保\u3000\u3000存");
-
-// The name the save dialog proposes: `path` without its last four characters
-// when the fourth from the end is "." (cat.png → cat), else unchanged.
-QString ProposedSaveName(const QString& path);
 
 // How a Save ended.
 enum class SaveOutcome {
@@ -44,10 +32,5 @@ SaveOutcome SaveIconAs(Dialogs& dialogs, const Editor& editor, Document& doc);
 // declined or failed), which leaves the image, the document and the undo
 // snapshot as they were. The undo snapshot and the document survive New.
 void StartNewIcon(Dialogs& dialogs, Editor& editor, Document& doc);
-
-// A path as the file functions of safe_file.h and icon_writer.h take it. On
-// Linux every byte of a name that is not UTF-8 comes back as it was (see
-// LocalBytesFromPath).
-std::string ToNativePath(const QString& path);
 
 }  // namespace tesmo
