@@ -16,6 +16,16 @@
 # a start through <prefix>/bin/tesmo still sees <prefix>/libexec/tesmo, and the
 # data folder is ~/.local/share/tesmo.
 
+# The release date goes into the AppStream file and the manual pages (and is
+# the time of every entry of the Windows zip).
+set(TESMO_RELEASE_DATE "2026-12-13" CACHE STRING "Date of this release (YYYY-MM-DD)")
+
+# Windows has no such layout: one folder holds it all (cmake/InstallWindows.cmake).
+if(WIN32)
+  include("${CMAKE_CURRENT_LIST_DIR}/InstallWindows.cmake")
+  return()
+endif()
+
 include(GNUInstallDirs)
 
 set(TESMO_INSTALL_PROGRAMDIR "${CMAKE_INSTALL_LIBEXECDIR}/tesmo" CACHE STRING
@@ -102,8 +112,6 @@ if(_tesmo_screenshot)
     set(TESMO_SCREENSHOT_SIZE " width=\"${_shot_w}\" height=\"${_shot_h}\"")
   endif()
 endif()
-# The release date goes into the AppStream file and the manual pages.
-set(TESMO_RELEASE_DATE "2026-12-13" CACHE STRING "Date of this release (YYYY-MM-DD)")
 set(_tesmo_metainfo "${PROJECT_BINARY_DIR}/generated/${TESMO_APPSTREAM_ID}.metainfo.xml")
 configure_file("${PROJECT_SOURCE_DIR}/resources/desktop/org.example.purlo_soft.tesmo.metainfo.xml.in"
                "${_tesmo_metainfo}" @ONLY)

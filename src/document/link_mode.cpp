@@ -10,14 +10,27 @@
 #include "document/paths.h"
 #include "files/icon_writer.h"
 #include "platform/companion.h"
+#include "system/file_io.h"
 #include "system/safe_file.h"
 
 namespace tesmo {
 
 QString EnsureDataFolder() {
-  const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   const QString programFolder = QFileInfo(QCoreApplication::applicationDirPath()).fileName();
-  const QString dataDir = dataHome + QLatin1Char('/') + programFolder;
+#ifdef _WIN32
+  // Where Windows keeps a program's per-user data and the companion looks for
+  // the hand-over: the roaming application-data folder, as the shell names it
+  // (Qt's GenericDataLocation would be the local one). Should the shell not
+  // answer, the local one is still better than the root of the drive.
+  QString dataHome = PathFromNative(AppDataFolder());
+  if (dataHome.isEmpty()) {
+    dataHome = QDir::toNativeSeparators(
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+  }
+#else
+  const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+#endif
+  const QString dataDir = dataHome + QDir::separator() + programFolder;
   // The data home itself may be missing on a fresh account, so the whole path
   // is made, not just its last level.
   if (!QFileInfo(dataDir).isDir()) QDir().mkpath(dataDir);
@@ -44,8 +57,8 @@ void HandIconToCompanion(Dialogs& dialogs, const Editor& editor, Document& doc,
                          const QString& dataDir, quint64 windowId) {
   ActivateWindowByTitle(kCompanionTitle, windowId);
 
-  const QString iconPath = dataDir + QLatin1Char('/') + kLinkIconName;
-  const QString copyPath = dataDir + QLatin1Char('/') + kLinkCopyName;
+  const QString iconPath = dataDir + QDir::separator() + kLinkIconName;
+  const QString copyPath = dataDir + QDir::separator() + kLinkCopyName;
   std::string reason;
   // The companion was built against the mask-only bytes: keep them exactly.
   if (!WriteIconFile(ToNativePath(iconPath), editor.icon(), editor.background, IconForm::kMaskOnly,

@@ -18,8 +18,9 @@ inline const QString kLinkCopyName = QStringLiteral("vossik.sys");
 inline constexpr const char* kLinkMessage = "123_1";
 
 // The per-user data folder the hand-over files go to: the user's data folder
-// (XDG data home) + "/" + the last component of the folder holding the
-// program. Created when missing. Needs a QCoreApplication.
+// (XDG data home on Linux; on Windows the application-data folder,
+// CSIDL_APPDATA) + the system's separator + the last component of the folder
+// holding the program. Created when missing. Needs a QCoreApplication.
 QString EnsureDataFolder();
 
 // Link mode is the whole command-line text being exactly "rapo".

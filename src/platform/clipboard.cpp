@@ -6,9 +6,12 @@
 #include <QStringList>
 #include <vector>
 
-// The reader's type is complete here, where SystemClipboard's destructor is,
-// on every platform; only X11 builds ever make one.
+#ifndef _WIN32
+// The reader's type is complete here, where SystemClipboard's destructor is;
+// only X11 sessions ever make one. Windows has no such reader at all: Qt's
+// Windows clipboard is the only one there.
 #include "platform/clipboard_x11.h"
+#endif
 
 namespace tesmo {
 

@@ -21,7 +21,9 @@ class QMimeData;
 
 namespace tesmo {
 
+#ifndef _WIN32
 class X11ClipboardReader;
+#endif
 
 // The picture types paste takes from another program, best first: the
 // lossless ones before JPEG.
@@ -63,8 +65,8 @@ class Clipboard {
 // The platform's clipboard through QGuiApplication::clipboard(). On X11 a
 // picture of another program is read over a connection of its own, which
 // learns the data's size (or, for a transfer in pieces, a lower bound of it)
-// before any of it moves and stops at kMaxPasteBytes; elsewhere Qt fetches
-// the data whole and the limit is applied right after.
+// before any of it moves and stops at kMaxPasteBytes; elsewhere (Wayland,
+// Windows) Qt fetches the data whole and the limit is applied right after.
 class SystemClipboard : public Clipboard {
  public:
   SystemClipboard();
@@ -75,7 +77,9 @@ class SystemClipboard : public Clipboard {
   void VisitPictures(const OfferTaker& take) override;
 
  private:
+#ifndef _WIN32
   std::unique_ptr<X11ClipboardReader> x11_;  // opened at the first paste on X11
+#endif
 };
 
 // The same visit over a QMimeData. A plain QMimeData (made inside this

@@ -17,6 +17,13 @@
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
+#else
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <QSessionManager>
 #endif
 
 #include "document/paths.h"
@@ -66,9 +73,35 @@ void ConnectTerminate(QWidget& window, const std::function<void()>& onTerminate)
 }  // namespace
 #endif
 
+#ifdef _WIN32
+namespace {
+
+// A program of the Windows subsystem starts without a console, so --help and
+// --version would print into nothing when typed at a command prompt: they
+// write to the console of the program that started this one, unless their
+// output already goes somewhere (a file, a pipe).
+void AnswerOnStartingConsole() {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out != nullptr && out != INVALID_HANDLE_VALUE && GetFileType(out) != FILE_TYPE_UNKNOWN) {
+    return;
+  }
+  if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+    [[maybe_unused]] FILE* console = std::freopen("CONOUT$", "w", stdout);
+  }
+}
+
+}  // namespace
+#endif
+
 int main(int argc, char** argv) {
   // Two exact single arguments answer without opening a window (and without a
   // display); anything else is the command-line text of the editor.
+#ifdef _WIN32
+  if (argc == 2 &&
+      (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+    AnswerOnStartingConsole();
+  }
+#endif
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     // The version as the package and tesmo-convert give it (the banner's
     // two-digit minor number is the window's own way of showing it).
@@ -116,6 +149,16 @@ int main(int argc, char** argv) {
       if (!shown) QCoreApplication::quit();
     });
   }
+#else
+  // Signing out or shutting down asks the programs first (WM_QUERYENDSESSION)
+  // and then ends them without closing their windows: the window is closed
+  // while it is asked, so that the close handling (the link mode's hand-over
+  // among it) still runs. It never refuses the end of the session.
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&](QSessionManager&) {
+    closing = true;
+    window.close();
+    if (!shown) QCoreApplication::quit();
+  });
 #endif
   // The import of a picture named on the command line runs in the event loop,
   // not inside the window's construction, and its question still comes before

@@ -145,6 +145,11 @@ std::wstring WideFromUtf8(const std::string& utf8);
 std::wstring WidePath(const std::string& utf8);
 // UTF-8 of a wide string (invalid surrogates become U+FFFD).
 std::string Utf8FromWide(const std::wstring& wide);
+// The user's application-data folder, where Windows keeps what a program
+// stores per user and carries along with a roaming profile (CSIDL_APPDATA,
+// e.g. C:\Users\A\AppData\Roaming), in UTF-8 without a trailing backslash.
+// Empty when the shell cannot say.
+std::string AppDataFolder();
 #endif
 
 }  // namespace tesmo

@@ -6,6 +6,7 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 
@@ -190,6 +191,18 @@ std::string DescribeSystemError(int systemError) {
     message.pop_back();
   if (message.empty()) return "system error " + std::to_string(systemError);
   return Utf8FromWide(message);
+}
+
+std::string AppDataFolder() {
+  // The shell's buffer is MAX_PATH characters by its contract; the folder is
+  // the text up to the first zero.
+  wchar_t folder[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))) {
+    return {};
+  }
+  std::wstring path(folder);
+  while (path.size() > 3 && path.back() == L'\\') path.pop_back();
+  return Utf8FromWide(path);
 }
 
 std::vector<std::string> ProgramArguments(int, char**) {
