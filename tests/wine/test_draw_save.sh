@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# Drawing and saving through tesmo.exe's window under wine, as a user does it
+# with the real pointer and keyboard, against the Linux window doing the same:
+#
+# - a pen click shows in the canvas and in the actual-size view;
+# - a drawing (pen, a filled rectangle, an ellipse, and pixels of the
+#   background colour, picked through the colour dialog, so that the file has
+#   transparent ones) saved through the system's save dialog under a Japanese
+#   name is a 4,286-byte icon byte for byte the same as the Linux build's;
+# - saving again under that name asks the overwrite question ("保　　存"),
+#   answered from the keyboard: No leaves the file alone, Yes replaces it.
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/lib.sh"
+
+cx() { echo $((207 + 12 * $1 + 5)); }
+cy() { echo $((171 + 12 * $1 + 5)); }
+rest_pointer() { pointer_to 5 300; }
+
+# The dialogs of either system, for the one program that runs at a time.
+wait_dialog_of() {
+  if [ "$1" = wine ]; then wait_wine_dialog; return; fi
+  local deadline=$((SECONDS + 60)) w
+  DIALOG=""
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    for w in $(xdotool search --onlyvisible --pid "$TESMO_PID" 2>/dev/null || true); do
+      if xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q DIALOG; then
+        DIALOG="$w"
+        xdotool windowfocus --sync "$DIALOG" >/dev/null 2>&1 || true
+        sleep 0.5
+        return 0
+      fi
+    done
+    sleep 0.2
+  done
+  fail "no dialog of the Linux program"
+}
+
+# Once a dialog has closed, the next click waits until the window takes the
+# pointer again (wait_takes_input; Linux too, for the same steps on both).
+after_dialog() {
+  wait_takes_input
+}
+
+# The same drawing on either system ($1: wine or linux); each step waits
+# until the window shows it.
+draw() {
+  local system="$1"
+  wait_takes_input
+  # A pen click (black, the tool at start): the canvas and the view show it.
+  click_at "$(cx 3)" "$(cy 4)"
+  rest_pointer
+  wait_pixel "$(cx 3)" "$(cy 4)" 000000
+  wait_pixel $((632 + 3)) $((208 + 4)) 000000
+  expect_pixel "$E2E_TMP/last.png" $((632 + 4)) $((208 + 4)) ffffff
+  expect_pixel "$E2E_TMP/last.png" "$(cx 4)" "$(cy 4)" ffffff
+  # Red (palette cell 12) and the filled rectangle from (2, 6) to (6, 8).
+  click_at $((312 + 24 * 4 + 12)) 124
+  wait_pixel 260 100 ff0000
+  click_at $((88 + 16)) $((112 + 16))
+  wait_pixel 88 112 008080
+  drag "$(cx 2)" "$(cy 6)" "$(cx 6)" "$(cy 8)"
+  rest_pointer
+  wait_pixel $((632 + 6)) $((208 + 8)) ff0000
+  # Black (cell 0) and the ellipse from (20, 20) to (26, 26).
+  click_at $((312 + 12)) 100
+  wait_pixel 260 100 000000
+  click_at $((128 + 16)) $((72 + 16))
+  wait_pixel 128 72 008080
+  drag "$(cx 20)" "$(cy 20)" "$(cx 26)" "$(cy 26)"
+  rest_pointer
+  wait_pixel $((632 + 23)) $((208 + 20)) 000000
+  # The background colour as the pen's: a left press on its swatch opens the
+  # colour dialog at that colour, Return takes it.
+  click_at $((552 + 24)) $((88 + 24))
+  wait_dialog_of "$system"
+  xdotool key Return
+  after_dialog
+  wait_pixel 260 100 0063b1
+  click_at $((8 + 16)) $((72 + 16))
+  wait_pixel 8 72 008080
+  click_at "$(cx 10)" "$(cy 12)"
+  click_at "$(cx 11)" "$(cy 12)"
+  rest_pointer
+  wait_pixel $((632 + 11)) $((208 + 12)) 0063b1
+  expect_pixel "$E2E_TMP/last.png" $((632 + 10)) $((208 + 12)) 0063b1
+  expect_pixel "$E2E_TMP/last.png" $((632 + 2)) $((208 + 7)) ff0000
+  expect_pixel "$E2E_TMP/last.png" $((632 + 4)) $((208 + 7)) ffffff
+  screenshot "$E2E_TMP/$system-drawn.png"
+}
+
+# Clicks Save and gives the save dialog the path $2 ($1: wine or linux).
+save_as() {
+  local system="$1" path="$2"
+  click_at $((96 + 24)) $((16 + 24))
+  wait_dialog_of "$system"
+  if [ "$system" = wine ]; then
+    # The system's dialog: its file name field has the keyboard.
+    xdotool key End shift+Home BackSpace
+  else
+    xdotool key ctrl+a BackSpace
+  fi
+  # xdotool reads the text in the locale's encoding.
+  LC_ALL=C.UTF-8 xdotool type --delay 40 "$path"
+  sleep 0.5
+  xdotool key Return
+}
+
+# The overwrite question: a dialog titled 保　　存, given the keyboard. Its
+# text names the file with the system's separators.
+wait_question() {
+  wait_for_wine_title "保　　存" --onlyvisible --name '.'
+  DIALOG="$FOUND"
+  xprop -id "$DIALOG" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG ||
+    fail "the question is no dialog window"
+  xdotool windowfocus --sync "$DIALOG" >/dev/null 2>&1 || true
+  sleep 0.5
+}
+
+start_xvfb
+mkdir -p "$E2E_TMP/linux-saved" "$E2E_TMP/wine-saved"
+
+# The Linux build's icon of the drawing.
+start_tesmo
+find_window "無題 - Tesmo[purlo softZelvo]"
+draw linux
+save_as linux "$E2E_TMP/linux-saved/アイコン.ico"
+for _ in $(seq 1 300); do [ -f "$E2E_TMP/linux-saved/アイコン.ico" ] && break; sleep 0.2; done
+[ "$(stat -c %s "$E2E_TMP/linux-saved/アイコン.ico" 2>/dev/null)" = 4286 ] ||
+  fail "the Linux build saved no 4,286-byte icon"
+kill "$TESMO_PID"
+wait "$TESMO_PID" 2>/dev/null || true
+
+# The same under wine, saved under a Japanese name through the system's dialog.
+start_wine_tesmo
+find_wine_window "無題 - Tesmo[purlo softZelvo]"
+draw wine
+saved="$E2E_TMP/wine-saved/アイコン.ico"
+save_as wine "$(winpath "$E2E_TMP/wine-saved/アイコン")"
+wait_for_file_size "$saved" 4286
+wait_no_wine_dialog
+after_dialog
+cmp "$saved" "$E2E_TMP/linux-saved/アイコン.ico" ||
+  fail "the icon saved under wine differs from the Linux build's"
+wait_for_wine_title "アイコン.ico - Tesmo[purlo softZelvo]" --name 'Tesmo\[purlo softZelvo\]$'
+cp "$saved" "$E2E_TMP/first.ico"
+
+# Again under the same name: the overwrite question, titled 保　　存, answered
+# No with the keyboard; nothing is written.
+save_as wine "$(winpath "$E2E_TMP/wine-saved/アイコン.ico")"
+wait_question
+screenshot "$E2E_TMP/question.png"
+xdotool key n
+wait_no_wine_dialog
+after_dialog
+sleep 1
+cmp -s "$saved" "$E2E_TMP/first.ico" || fail "answering No changed the file"
+[ -z "$(find "$E2E_TMP/wine-saved" -name '.tesmo-*')" ] || fail "a temporary was left behind"
+
+# A new black cell, saved once more and answered Yes: the file holds it.
+click_at $((312 + 12)) 100
+wait_pixel 260 100 000000
+click_at "$(cx 30)" "$(cy 1)"
+rest_pointer
+wait_pixel $((632 + 30)) $((208 + 1)) 000000
+save_as wine "$(winpath "$E2E_TMP/wine-saved/アイコン.ico")"
+wait_question
+xdotool key y
+wait_no_wine_dialog
+for _ in $(seq 1 300); do cmp -s "$saved" "$E2E_TMP/first.ico" || break; sleep 0.2; done
+[ "$(stat -c %s "$saved")" = 4286 ] || fail "the replaced icon is not 4,286 bytes"
+# Cell (30, 1): pixel 30 of row 1, rows stored bottom first, after 62 bytes.
+got="$(od -An -tx1 -j $((62 + 4 * ((31 - 1) * 32 + 30))) -N 4 "$saved" | tr -d ' \n')"
+[ "$got" = 000000ff ] || fail "cell (30, 1) holds $got after Yes, not opaque black"
+echo "ok"
