@@ -23,6 +23,27 @@ namespace {
 
 const char* kProgram = "tesmo-convert: ";
 
+// Paths are UTF-8 on Windows (system/file_io.h), but std::filesystem reads
+// and writes a narrow string in the system's ANSI code page there: a name
+// beyond it would come out garbled, and a check of an existing file would
+// look at another name. These two keep the file layer's encoding.
+fs::path ToFsPath(const std::string& path) {
+#ifdef _WIN32
+  return fs::path(std::u8string(path.begin(), path.end()));
+#else
+  return fs::path(path);
+#endif
+}
+
+std::string FromFsPath(const fs::path& path) {
+#ifdef _WIN32
+  const std::u8string utf8 = path.u8string();
+  return std::string(utf8.begin(), utf8.end());
+#else
+  return path.string();
+#endif
+}
+
 bool EndsWithPngIgnoringCase(const std::string& path) {
   if (path.size() < 4) return false;
   std::string tail = path.substr(path.size() - 4);
@@ -61,7 +82,7 @@ std::thread StartThread(std::function<void()> work) {
 }  // namespace
 
 std::string IconNameFor(const std::string& picture) {
-  std::string stem = fs::path(picture).stem().string();
+  std::string stem = FromFsPath(ToFsPath(picture).stem());
   if (stem.empty() || stem == "." || stem == "..") stem = "picture";
   return stem + ".ico";
 }
@@ -75,8 +96,8 @@ std::vector<Job> PlanJobs(const Options& options) {
     job.picture = picture;
     job.output = options.folder.empty()
                      ? options.output
-                     : (fs::path(options.folder) / IconNameFor(picture)).string();
-    std::string key = fs::path(job.output).lexically_normal().string();
+                     : FromFsPath(ToFsPath(options.folder) / ToFsPath(IconNameFor(picture)));
+    std::string key = FromFsPath(ToFsPath(job.output).lexically_normal());
     auto [it, fresh] = firstByOutput.emplace(key, jobs.size());
     if (!fresh) {
       job.error = std::string(kProgram) + picture + ": its icon " + job.output +
@@ -132,7 +153,7 @@ bool MakeIcon(const std::string& picture, const Options& options, Image32& icon,
 std::string ConvertJob(const Job& job, const Options& options) {
   if (!job.error.empty()) return job.error;
   std::error_code ec;
-  fs::file_status st = fs::symlink_status(job.output, ec);
+  fs::file_status st = fs::symlink_status(ToFsPath(job.output), ec);
   if (!ec && fs::exists(st)) {
     const PathKind kind = KindOfPath(job.output);
     if (kind == PathKind::kDirectory)
@@ -235,9 +256,9 @@ int RunJobs(const std::vector<Job>& jobs, const Options& options, Reporter& repo
 int RunConversion(const Options& options, Reporter& reporter) {
   if (!options.folder.empty()) {
     std::error_code ec;
-    fs::file_status st = fs::status(options.folder, ec);
+    fs::file_status st = fs::status(ToFsPath(options.folder), ec);
     if (!fs::exists(st)) {
-      fs::create_directories(options.folder, ec);
+      fs::create_directories(ToFsPath(options.folder), ec);
       if (ec) {
         reporter.Line(kProgram + std::string("cannot make the folder ") + options.folder + ": " +
                       ec.message());
