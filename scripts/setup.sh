@@ -37,6 +37,12 @@ PACKAGES=(
   dbus at-spi2-core python3-pyatspi man-db
   # the help button's opener, also declared by the package
   xdg-utils
+  # --- the Windows build and its checks under wine (scripts/build-windows.sh,
+  # tests/wine): MinGW-w64's C and C++ compilers of the posix thread model
+  # (scripts/windows-toolchain.sh builds Qt with them), and the Japanese
+  # locale's source, from which the wine tests make a UTF-8 locale of their own
+  gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix locales
+  # --- end of the Windows block
 )
 
 bash "$(dirname "$0")/install-packages.sh" setup "${PACKAGES[@]}"

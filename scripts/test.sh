@@ -6,6 +6,10 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/scripts/setup.sh"
+# The Windows toolchain (Qt and the picture libraries for MinGW-w64, in a cache
+# outside the clone): built once, about 40 minutes on two cores, and found
+# there on every later run. The Windows checks (ctest wine.*) build with it.
+bash "$here/scripts/windows-toolchain.sh" >/dev/null
 build="${TESMO_TEST_BUILD_DIR:-$here/build-test}"
 cmake -S "$here" --preset sanitize -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)"
