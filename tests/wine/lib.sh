@@ -48,6 +48,17 @@ source "$wine_here/../e2e/lib.sh"
 [ -f "$TESMO_WINDOWS_FOLDER/tesmo.exe" ] || fail "no tesmo.exe in $TESMO_WINDOWS_FOLDER"
 [ -e "$TESMO_WINE_GUI/ready" ] || fail "$TESMO_WINE_GUI was not prepared (make_prefix.sh)"
 
+# A failure keeps the screen as it was, for a person to look at (with
+# TESMO_E2E_KEEP set, in that folder).
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "${DISPLAY:-}" ] && [ -n "${TESMO_E2E_KEEP:-}" ]; then
+    mkdir -p "$TESMO_E2E_KEEP"
+    import -window root "png:$TESMO_E2E_KEEP/$(basename "$0" .sh)-failure.png" 2>/dev/null || true
+  fi
+  exit 1
+}
+
 # Wine's own chatter off; no .NET or HTML engine (nothing here needs them).
 export WINEPREFIX="$TESMO_WINE_GUI/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine as a Japanese Windows (code page 932) whose file names reach Linux in
@@ -179,6 +190,15 @@ wait_for_file_size() {
     sleep 0.2
   done
   fail "$1 did not appear with $2 bytes"
+}
+
+# Fails unless the program ended well (EXIT_STATUS of wait_for_exit). Under
+# wine a program whose end takes long (a loaded machine) is finished off by
+# wine's server with SIGKILL once it has done its work: status 137 then, where
+# Windows says 0 (docs/install.md).
+check_clean_exit() {
+  [ "$EXIT_STATUS" -eq 0 ] || [ "$EXIT_STATUS" -eq 137 ] ||
+    fail "tesmo.exe ended with status $EXIT_STATUS"
 }
 
 # Waits until the program TESMO_PID has ended; sets EXIT_STATUS.

@@ -11,28 +11,43 @@
 #   answered from the keyboard: No leaves the file alone, Yes replaces it.
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
+need_tools xclip
 
 cx() { echo $((207 + 12 * $1 + 5)); }
 cy() { echo $((171 + 12 * $1 + 5)); }
 rest_pointer() { pointer_to 5 300; }
 
 # The dialogs of either system, for the one program that runs at a time.
+linux_dialogs() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$TESMO_PID" 2>/dev/null || true); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q DIALOG && echo "$w"
+  done
+  return 0
+}
 wait_dialog_of() {
   if [ "$1" = wine ]; then wait_wine_dialog; return; fi
-  local deadline=$((SECONDS + 60)) w
+  local deadline=$((SECONDS + WINE_WAIT_S))
   DIALOG=""
   while [ "$SECONDS" -lt "$deadline" ]; do
-    for w in $(xdotool search --onlyvisible --pid "$TESMO_PID" 2>/dev/null || true); do
-      if xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q DIALOG; then
-        DIALOG="$w"
-        xdotool windowfocus --sync "$DIALOG" >/dev/null 2>&1 || true
-        sleep 0.5
-        return 0
-      fi
-    done
+    DIALOG="$(linux_dialogs | head -n 1)"
+    if [ -n "$DIALOG" ]; then
+      xdotool windowfocus --sync "$DIALOG" >/dev/null 2>&1 || true
+      sleep 0.5
+      return 0
+    fi
     sleep 0.2
   done
   fail "no dialog of the Linux program"
+}
+wait_no_dialog_of() {
+  if [ "$1" = wine ]; then wait_no_wine_dialog; return; fi
+  local deadline=$((SECONDS + WINE_WAIT_S))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    [ -z "$(linux_dialogs)" ] && return 0
+    sleep 0.2
+  done
+  fail "a dialog of the Linux program stayed open"
 }
 
 # Once a dialog has closed, the next click waits until the window takes the
@@ -74,6 +89,7 @@ draw() {
   click_at $((552 + 24)) $((88 + 24))
   wait_dialog_of "$system"
   xdotool key Return
+  wait_no_dialog_of "$system"
   after_dialog
   wait_pixel 260 100 0063b1
   click_at $((8 + 16)) $((72 + 16))
@@ -88,6 +104,22 @@ draw() {
   screenshot "$E2E_TMP/$system-drawn.png"
 }
 
+# Puts $1 into the text field that has the keyboard, through the clipboard.
+# (xdotool types a character the keyboard map lacks, any Japanese one, by
+# mapping it to a spare key for a moment; wine, when busy, reads the key after
+# the map has changed again and gets another character.)
+paste_text() {
+  printf '%s' "$1" | xclip -selection clipboard -i -quiet >/dev/null 2>&1 &
+  E2E_PIDS+=("$!")
+  local deadline=$((SECONDS + WINE_WAIT_S))
+  until [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$1" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the clipboard does not take the text"
+    sleep 0.2
+  done
+  xdotool key ctrl+v
+  sleep 0.5
+}
+
 # Clicks Save and gives the save dialog the path $2 ($1: wine or linux).
 save_as() {
   local system="$1" path="$2"
@@ -99,8 +131,7 @@ save_as() {
   else
     xdotool key ctrl+a BackSpace
   fi
-  # xdotool reads the text in the locale's encoding.
-  LC_ALL=C.UTF-8 xdotool type --delay 40 "$path"
+  paste_text "$path"
   sleep 0.5
   xdotool key Return
 }
@@ -117,16 +148,21 @@ wait_question() {
 }
 
 start_xvfb
-mkdir -p "$E2E_TMP/linux-saved" "$E2E_TMP/wine-saved"
+mkdir -p "$E2E_TMP/wine-saved"
 
-# The Linux build's icon of the drawing.
+# The Linux build's icon of the drawing, saved on the desktop, where the
+# dialog starts: only the name is typed (a path would bring up the dialog's
+# completion list as it is typed).
 start_tesmo
 find_window "無題 - Tesmo[purlo softZelvo]"
 draw linux
-save_as linux "$E2E_TMP/linux-saved/アイコン.ico"
-for _ in $(seq 1 300); do [ -f "$E2E_TMP/linux-saved/アイコン.ico" ] && break; sleep 0.2; done
-[ "$(stat -c %s "$E2E_TMP/linux-saved/アイコン.ico" 2>/dev/null)" = 4286 ] ||
-  fail "the Linux build saved no 4,286-byte icon"
+linux_saved="$HOME/Desktop/アイコン.ico"
+save_as linux "アイコン.ico"
+deadline=$((SECONDS + WINE_WAIT_S))
+until [ "$(stat -c %s "$linux_saved" 2>/dev/null)" = 4286 ]; do
+  [ "$SECONDS" -lt "$deadline" ] || { screenshot "$E2E_TMP/linux-save.png"; fail "the Linux build saved no 4,286-byte icon"; }
+  sleep 0.2
+done
 kill "$TESMO_PID"
 wait "$TESMO_PID" 2>/dev/null || true
 
@@ -139,7 +175,7 @@ save_as wine "$(winpath "$E2E_TMP/wine-saved/アイコン")"
 wait_for_file_size "$saved" 4286
 wait_no_wine_dialog
 after_dialog
-cmp "$saved" "$E2E_TMP/linux-saved/アイコン.ico" ||
+cmp "$saved" "$linux_saved" ||
   fail "the icon saved under wine differs from the Linux build's"
 wait_for_wine_title "アイコン.ico - Tesmo[purlo softZelvo]" --name 'Tesmo\[purlo softZelvo\]$'
 cp "$saved" "$E2E_TMP/first.ico"

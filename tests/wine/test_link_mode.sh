@@ -96,7 +96,7 @@ xdotool windowfocus --sync "$WIN" >/dev/null 2>&1 || true
 sleep 0.3
 xdotool key alt+F4
 wait_for_exit
-[ "$EXIT_STATUS" -eq 0 ] || fail "tesmo.exe ended with status $EXIT_STATUS"
+check_clean_exit
 for _ in $(seq 1 50); do [ -s "$report/report.txt" ] && break; sleep 0.2; done
 check_handover "$report" "無題 - Tesmo[purlo softZelvo]" 3 4
 

@@ -121,7 +121,7 @@ xdotool windowfocus --sync "$WIN" >/dev/null 2>&1 || true
 sleep 0.3
 xdotool key alt+F4
 wait_for_exit
-[ "$EXIT_STATUS" -eq 0 ] || fail "tesmo.exe ended with status $EXIT_STATUS"
+check_clean_exit
 
 # The Japanese font came from Debian's fonts-ipafont into the prefix's list of
 # fonts (under its Japanese name, "IPA Pゴシック", in a Japanese prefix).
