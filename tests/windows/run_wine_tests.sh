@@ -5,25 +5,29 @@
 #   run_wine_tests.sh build  DIR         configure and build into DIR
 #   run_wine_tests.sh prefix DIR         make the wine prefix DIR/wineprefix
 #   run_wine_tests.sh run    DIR NAME    run DIR/NAME.exe under wine
-# Exits 77 (skipped) when the cross compiler or wine is not installed.
+# Exits 77 (skipped) when the cross compiler or wine is not installed; with
+# CI=true that fails instead, naming what is missing.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 step="$1"
 mkdir -p "$2"
 dir="$(cd "$2" && pwd)"
 
-if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
-  echo "run_wine_tests: MinGW-w64 (g++-mingw-w64-x86-64) not installed; skipped" >&2
+missing() {
+  if [ "${CI:-}" = true ]; then
+    echo "run_wine_tests: FAIL: $1 not installed (scripts/setup.sh installs it)" >&2
+    exit 1
+  fi
+  echo "run_wine_tests: $1 not installed; skipped" >&2
   exit 77
-fi
+}
+command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 ||
+  missing "MinGW-w64 (g++-mingw-w64-x86-64-posix)"
 wine="$(command -v wine64 || true)"
 [ -n "$wine" ] || { [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64; } || true
 wineserver="$(command -v wineserver || true)"
 [ -n "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
-if [ -z "$wine" ]; then
-  echo "run_wine_tests: wine64 not installed; skipped" >&2
-  exit 77
-fi
+[ -n "$wine" ] || missing wine64
 
 # Wine's own chatter off, its prefix inside the build folder, and no display:
 # windows are made with wine's null graphics driver.

@@ -22,13 +22,20 @@ which stands for the DLLs every Windows has.
   ones, which it must not: no Windows code is left to a syntax check.
 """
 import json
+import os
 import re
+import shutil
 import subprocess
 import sys
 import zipfile
 from pathlib import Path
 
 out, source, system32, objdump = Path(sys.argv[1]), Path(sys.argv[2]), Path(sys.argv[3]), sys.argv[4]
+if shutil.which(objdump) is None:
+    # Skipped (77) where the tool is missing, unless in CI, which must run it.
+    print(f"{'FAIL: ' if os.environ.get('CI') == 'true' else 'skipped: '}{objdump} missing "
+          "(binutils-mingw-w64-x86-64; scripts/setup.sh installs it)", file=sys.stderr)
+    sys.exit(1 if os.environ.get("CI") == "true" else 77)
 folder = out / "tesmo"
 problems = []
 
