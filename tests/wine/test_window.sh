@@ -11,7 +11,9 @@ source "$here/lib.sh"
 start_xvfb
 caption="無題 - Tesmo[purlo softZelvo]"
 
-# The Linux window first, as the reference.
+# The Linux window first, as the reference. The pointer waits in a corner of
+# the screen, off both windows, as each comes up.
+xdotool mousemove 1020 760
 start_tesmo
 find_window "$caption"
 pointer_to 5 300
@@ -20,6 +22,7 @@ LINUX_X="$WIN_X" LINUX_Y="$WIN_Y"
 kill "$TESMO_PID"
 wait "$TESMO_PID" 2>/dev/null || true
 
+xdotool mousemove 1020 760
 start_wine_tesmo
 find_wine_window "$caption"
 [ "$WIN_W" = 798 ] && [ "$WIN_H" = 573 ] || fail "client area ${WIN_W}x${WIN_H}, want 798x573"
