@@ -48,7 +48,7 @@ void HandIconToCompanion(Dialogs& dialogs, const Editor& editor, Document& doc,
   const QString copyPath = dataDir + QLatin1Char('/') + kLinkCopyName;
   std::string reason;
   // The companion was built against the mask-only bytes: keep them exactly.
-  if (!WriteIconFile(ToNativePath(iconPath), editor.icon(), editor.background, IconForm::kMaskOnly,
+  if (!WriteIconFile(ToNativePath(iconPath), editor.icon(), editor.background(), IconForm::kMaskOnly,
                      &reason)) {
     WarnNotWritten(dialogs, doc, iconPath, reason);
     return;

@@ -18,7 +18,7 @@ namespace tesmo {
 
 namespace {
 
-constexpr QRgb kBandColour = ToArgb(0x008080FF);
+constexpr QRgb kPointerBandColour = ToArgb(0x008080FF);
 constexpr QRgb kBlockBorder = ToArgb(0x00000000);
 constexpr QRgb kBlockMargin = ToArgb(kWhite);
 constexpr QRgb kBlockGrid = ToArgb(kGridColour);
@@ -180,6 +180,11 @@ void CanvasWidget::SyncWithEditor() {
   if (!dirty.isEmpty()) update(dirty.translated(kFrame, kFrame));
 }
 
+void CanvasWidget::ForgetLastRepaint() {
+  lastDamage_ = QRect();
+  lastRepaint_ = QRegion();
+}
+
 QRect CanvasWidget::VisibleBlock() const {
   const std::optional<FloatingBlock>& block = editor_.floatingBlock();
   if (!block) return QRect();
@@ -196,8 +201,8 @@ void CanvasWidget::Compose(const QRect& areaIn) {
   }
   // Back to front: the two bands, the line preview, the rubber band, the block.
   const Cell pointer = editor_.pointerCell();
-  OutlineRect(composed_, area, ToQRect(ColumnBandRect(pointer.column)), kBandColour);
-  OutlineRect(composed_, area, ToQRect(RowBandRect(pointer.row)), kBandColour);
+  OutlineRect(composed_, area, ToQRect(ColumnBandRect(pointer.column)), kPointerBandColour);
+  OutlineRect(composed_, area, ToQRect(RowBandRect(pointer.row)), kPointerBandColour);
   if (const std::optional<LinePreview>& line = editor_.linePreview()) {
     const CanvasPoint from = LinePointOfCell(line->from);
     const CanvasPoint to = LinePointOfCell(line->to);
@@ -215,8 +220,8 @@ void CanvasWidget::Compose(const QRect& areaIn) {
     const FloatingBlock& f = *block;
     const QRect outer = ToQRect(f.canvasRect());
     const QRect part = outer.intersected(area);
-    // Squares start 3 pixels inside the outer corner: border, then 2 of margin.
-    const int sx0 = outer.left() + 3, sy0 = outer.top() + 3;
+    // The squares start inside the border and the margin.
+    const int sx0 = outer.left() + kFloatingBlockInset, sy0 = outer.top() + kFloatingBlockInset;
     const int sw = kCellPitch * f.pixels.width, sh = kCellPitch * f.pixels.height;
     for (int y = part.top(); y <= part.bottom(); ++y) {
       auto* line = reinterpret_cast<QRgb*>(composed_.scanLine(y));
@@ -266,15 +271,6 @@ void CanvasWidget::paintEvent(QPaintEvent* e) {
   }
 }
 
-void CanvasWidget::AfterCoreCall() {
-  // The window's refresh brings the canvas up to date along with its own views.
-  if (afterEvent) {
-    afterEvent();
-  } else {
-    SyncWithEditor();
-  }
-}
-
 CanvasWidget::PointerOnCanvas CanvasWidget::ToCanvas(QPointF widgetPos) {
   PointerOnCanvas c;
   c.pos = widgetPos - QPointF(kFrame, kFrame);
@@ -293,12 +289,13 @@ namespace {
 // inside its one-pixel border.
 QPointF InBlock(const FloatingBlock& block, QPointF canvasPos) {
   const CanvasRect outer = block.canvasRect();
-  return canvasPos - QPointF(outer.left + 1, outer.top + 1);
+  return canvasPos - QPointF(outer.left + kFloatingBlockBorder, outer.top + kFloatingBlockBorder);
 }
 }  // namespace
 
 void CanvasWidget::mousePressEvent(QMouseEvent* e) {
   e->accept();
+  ForgetLastRepaint();
   const std::optional<MouseButton> button = ToMouseButton(e->button());
   if (!button || blockDragActive_) return;
   const PointerOnCanvas at = ToCanvas(e->position());
@@ -319,11 +316,11 @@ void CanvasWidget::mousePressEvent(QMouseEvent* e) {
     // A press inside a selection lifts it, and the drag starts at once.
     if (!wasFloating && editor_.HasFloatingBlock()) blockDragActive_ = true;
   }
-  AfterCoreCall();
 }
 
 void CanvasWidget::mouseMoveEvent(QMouseEvent* e) {
   e->accept();
+  ForgetLastRepaint();
   const PointerOnCanvas at = ToCanvas(e->position());
   const QPointF p = at.pos;
   if (blockDragActive_) {
@@ -345,11 +342,11 @@ void CanvasWidget::mouseMoveEvent(QMouseEvent* e) {
     if (!at.onDrawingArea && !pressHeld_) return;
     editor_.MoveOnCanvas(ToMouseButtons(e->buttons()), p.x(), p.y());
   }
-  AfterCoreCall();
 }
 
 void CanvasWidget::mouseReleaseEvent(QMouseEvent* e) {
   e->accept();
+  ForgetLastRepaint();
   const bool lastButton = ToMouseButtons(e->buttons()).None();
   if (lastButton) pressHeld_ = false;
   if (blockDragActive_) {
@@ -361,7 +358,6 @@ void CanvasWidget::mouseReleaseEvent(QMouseEvent* e) {
   if (!button) return;
   // Wherever it happens, a release ends a gesture (a frame press started none).
   editor_.ReleaseOnCanvas(*button);
-  AfterCoreCall();
 }
 
 void CanvasWidget::dragEnterEvent(QDragEnterEvent* e) {

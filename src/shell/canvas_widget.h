@@ -26,22 +26,20 @@ class CanvasWidget : public QWidget {
 
   CanvasWidget(QWidget* parent, Editor& editor);
 
-  // Called after every core call made from here, so the window can bring its
-  // own views (readout, actual-size view) up to date; it must call
-  // SyncWithEditor. Without it the canvas syncs itself.
-  std::function<void()> afterEvent;
   // Files dropped on the canvas.
   std::function<void(const QMimeData* data)> onFilesDropped;
 
   // Repaints what the last core calls changed: the canvas damage and every
-  // overlay that moved, appeared, disappeared or changed.
+  // overlay that moved, appeared, disappeared or changed. The window calls it
+  // when the editor tells it that pixels, overlays or the pointer changed.
   void SyncWithEditor();
 
   // The canvas as shown (canvas pixels with the overlays), 384×384.
   QImage composedImage();
   bool blockDragActive() const { return blockDragActive_; }
-  // What the last SyncWithEditor found: the canvas pixels the core changed,
-  // and everything handed to update(), both in drawing-area pixels.
+  // What the last pointer event led to (through SyncWithEditor; nothing when
+  // the editor said nothing changed): the canvas pixels the core changed, and
+  // everything handed to update(), both in drawing-area pixels.
   QRect lastDamage() const { return lastDamage_; }
   QRegion lastRepaint() const { return lastRepaint_; }
 
@@ -74,7 +72,8 @@ class CanvasWidget : public QWidget {
   OverlayState CaptureOverlays() const;
   void Compose(const QRect& area);
   QRect VisibleBlock() const;
-  void AfterCoreCall();
+  // At the start of each pointer event: nothing repainted yet.
+  void ForgetLastRepaint();
 
   Editor& editor_;
   QImage composed_;

@@ -37,30 +37,40 @@ void DrawSunkenFrame(QPainter& p, const QRect& r, int width) {
   }
 }
 
-ColourBox::ColourBox(QWidget* parent, Colour colour, bool bordered)
-    : QWidget(parent), colour_(colour), bordered_(bordered) {
+ColourSurface::ColourSurface(QWidget* parent, Colour colour, int frameWidth)
+    : QWidget(parent), colour_(colour), frameWidth_(frameWidth) {
   setFocusPolicy(Qt::NoFocus);
 }
 
-void ColourBox::SetColour(Colour c) {
+void ColourSurface::SetColour(Colour c) {
   if (c == colour_) return;
   colour_ = c;
   update();
 }
 
-void ColourBox::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), Qc(colour_));
-  if (bordered_) DrawSunkenFrame(p, rect(), 1);
+void ColourSurface::SetPicture(const QPixmap& p) {
+  picture_ = p;
+  update();
 }
 
-void ColourBox::mousePressEvent(QMouseEvent* e) {
+void ColourSurface::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  if (picture_.isNull()) {
+    p.fillRect(rect(), Qc(colour_));
+  } else {
+    p.fillRect(rect(), Qt::white);
+    p.drawPixmap(QPoint(frameWidth_, frameWidth_), picture_);
+  }
+  if (frameWidth_ > 0) DrawSunkenFrame(p, rect(), frameWidth_);
+}
+
+void ColourSurface::mousePressEvent(QMouseEvent* e) {
   ReportPress(onPress, e);
 }
 
 // The second press of a double click is no press of its own: a colour is
 // chosen once, and a dialog opened by the first press is not opened again.
-void ColourBox::mouseDoubleClickEvent(QMouseEvent* e) {
+void ColourSurface::mouseDoubleClickEvent(QMouseEvent* e) {
   e->ignore();
 }
 
@@ -119,42 +129,6 @@ void FrameOverlay::paintEvent(QPaintEvent*) {
   p.fillRect(0, h - b, w, b, c);
   p.fillRect(0, b, b, h - 2 * b, c);
   p.fillRect(w - b, b, b, h - 2 * b, c);
-}
-
-SunkenSurface::SunkenSurface(QWidget* parent, Colour background)
-    : QWidget(parent), background_(background) {
-  setFocusPolicy(Qt::NoFocus);
-}
-
-void SunkenSurface::SetPicture(const QPixmap& p) {
-  picture_ = p;
-  update();
-}
-
-void SunkenSurface::SetBackground(Colour c) {
-  if (c == background_) return;
-  background_ = c;
-  update();
-}
-
-void SunkenSurface::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  const QRect inner = rect().adjusted(2, 2, -2, -2);
-  if (picture_.isNull()) {
-    p.fillRect(inner, Qc(background_));
-  } else {
-    p.fillRect(inner, Qt::white);
-    p.drawPixmap(inner.topLeft(), picture_);
-  }
-  DrawSunkenFrame(p, rect(), 2);
-}
-
-void SunkenSurface::mousePressEvent(QMouseEvent* e) {
-  ReportPress(onPress, e);
-}
-
-void SunkenSurface::mouseDoubleClickEvent(QMouseEvent* e) {
-  e->ignore();
 }
 
 ActualSizeView::ActualSizeView(QWidget* parent)

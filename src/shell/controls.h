@@ -1,7 +1,7 @@
 #pragma once
-// The small controls of the window: coloured boxes, image buttons, the two
-// window overlays (hover highlight and tool marker), sunken surfaces and the
-// actual-size view of the icon.
+// The small controls of the window: coloured surfaces, image buttons, the two
+// window overlays (hover highlight and tool marker) and the actual-size view
+// of the icon.
 
 #include <QColor>
 #include <QImage>
@@ -13,15 +13,18 @@
 
 namespace tesmo {
 
-// A label with a background colour: a swatch, a palette cell, a band.
-// `bordered` gives it a thin sunken frame.
-class ColourBox : public QWidget {
+// A surface of one colour, or of a picture over white, inside a sunken frame
+// of 0, 1 or 2 pixels: a band (no frame), a swatch or palette cell (1), the
+// other-colour chooser or the frame round the actual-size view (2).
+class ColourSurface : public QWidget {
  public:
-  ColourBox(QWidget* parent, Colour colour, bool bordered);
+  ColourSurface(QWidget* parent, Colour colour, int frameWidth);
   Colour colour() const { return colour_; }
   void SetColour(Colour c);
-  // A press on the box, with the button pressed. Without it a press goes on
-  // to the window, as a press on a band does.
+  // Shown instead of the colour, at the frame's inner corner.
+  void SetPicture(const QPixmap& p);
+  // A press on the surface, with the button pressed. Without it a press goes
+  // on to the window, as a press on a band does.
   std::function<void(Qt::MouseButton)> onPress;
 
  protected:
@@ -31,7 +34,8 @@ class ColourBox : public QWidget {
 
  private:
   Colour colour_;
-  bool bordered_;
+  int frameWidth_;
+  QPixmap picture_;
 };
 
 // A fixed picture that reacts to the mouse. A left press and release on it is
@@ -78,27 +82,6 @@ class FrameOverlay : public QWidget {
  private:
   Colour colour_;
   int borderWidth_;
-};
-
-// A surface with a sunken two-pixel frame and a picture or a plain colour
-// inside (the other-colour chooser, the frame round the actual-size view).
-class SunkenSurface : public QWidget {
- public:
-  SunkenSurface(QWidget* parent, Colour background);
-  void SetPicture(const QPixmap& p);
-  void SetBackground(Colour c);
-  Colour background() const { return background_; }
-  // As ColourBox::onPress.
-  std::function<void(Qt::MouseButton)> onPress;
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseDoubleClickEvent(QMouseEvent* e) override;
-
- private:
-  Colour background_;
-  QPixmap picture_;
 };
 
 // The 32×32 icon at actual size. Enlarged by the device pixel ratio without

@@ -26,8 +26,6 @@ fi
 
 source "$here/lib.sh"
 probe() { "$PY" "$here/atspi_probe.py" "$@"; }
-cx() { echo $((207 + 12 * $1 + 5)); }
-cy() { echo $((171 + 12 * $1 + 5)); }
 MARKER=008080 # the current-tool frame, 0x00808000
 
 start_xvfb 1024x768
@@ -40,16 +38,16 @@ probe tree "無題 - Tesmo[purlo softZelvo]" || fail "the accessible tree"
 
 # --- A toolbar button pressed through its action runs its command --------------
 # A pen dot at cell (2, 3); the mirror button moves it to (29, 3).
-click_at "$(cx 2)" "$(cy 3)"
+click_at "$(cell_x 2)" "$(cell_y 3)"
 pointer_to 20 400
 shot="$E2E_TMP/drawn.png"
 screenshot "$shot"
-expect_pixel "$shot" "$(cx 2)" "$(cy 3)" 000000
+expect_pixel "$shot" "$(cell_x 2)" "$(cell_y 3)" 000000
 probe press "左右反転" || fail "pressing 左右反転"
 shot="$E2E_TMP/mirrored.png"
 screenshot "$shot"
-expect_pixel "$shot" "$(cx 29)" "$(cy 3)" 000000
-expect_pixel "$shot" "$(cx 2)" "$(cy 3)" ffffff
+expect_pixel "$shot" "$(cell_x 29)" "$(cell_y 3)" 000000
+expect_pixel "$shot" "$(cell_x 2)" "$(cell_y 3)" ffffff
 expect_pixel "$shot" $((632 + 29)) $((208 + 3)) 000000 # the actual-size view
 
 # --- A tool button: checked, announced, and the marker moves --------------------
@@ -60,11 +58,11 @@ screenshot "$shot"
 expect_pixel "$shot" 49 73 "$MARKER"
 [ "$(pixel "$shot" 9 73)" != "$MARKER" ] || fail "the marker still frames the pen"
 # The line tool is really current: a drag draws a line.
-drag "$(cx 4)" "$(cy 20)" "$(cx 12)" "$(cy 20)"
+drag "$(cell_x 4)" "$(cell_y 20)" "$(cell_x 12)" "$(cell_y 20)"
 pointer_to 20 400
 shot="$E2E_TMP/line.png"
 screenshot "$shot"
-for c in 4 8 12; do expect_pixel "$shot" "$(cx "$c")" "$(cy 20)" 000000; done
+for c in 4 8 12; do expect_pixel "$shot" "$(cell_x "$c")" "$(cell_y 20)" 000000; done
 
 # --- A palette cell sets the left colour, and the swatch says so ---------------
 probe press-expect "パレット 13: 赤" Press object:property-change:accessible-name "左の色: 赤" ||
@@ -84,11 +82,11 @@ listening="$E2E_TMP/listening"
 probe listen object:property-change:accessible-description "キャンバス" >"$listening" &
 listener=$!
 for _ in $(seq 1 100); do grep -q listening "$listening" && break; sleep 0.1; done
-pointer_to "$(cx 5)" "$(cy 12)"
+pointer_to "$(cell_x 5)" "$(cell_y 12)"
 wait "$listener" || fail "no word from the canvas when the pointer came over it"
 [ "$(probe text "キャンバス" description)" = "列 5、行 12" ] ||
   fail "canvas says '$(probe text "キャンバス" description)'"
-pointer_to "$(cx 31)" "$(cy 0)"
+pointer_to "$(cell_x 31)" "$(cell_y 0)"
 [ "$(probe text "キャンバス" description)" = "列 31、行 0" ] ||
   fail "canvas says '$(probe text "キャンバス" description)'"
 

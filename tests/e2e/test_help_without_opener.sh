@@ -61,7 +61,7 @@ message_after_click 744  # help
 message_after_click 696  # home page
 
 # The window still answers: the pen paints.
-click_at $((207 + 5)) $((171 + 5))
+click_at $((CANVAS_X + 5)) $((CANVAS_Y + 5))
 pointer_to 20 400
 shot="$E2E_TMP/after.png"
 screenshot "$shot"

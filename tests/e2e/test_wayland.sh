@@ -110,10 +110,10 @@ check_window_pixels() {
   expect_pixel "$shot" 700 100 80ff80      # band behind the tools
   expect_pixel "$shot" 206 170 000000      # canvas frame
   for k in 3 10 20 31; do
-    expect_pixel "$shot" $((207 + 12 * k + 11)) $((171 + 100)) e0e0e0
-    expect_pixel "$shot" $((207 + 100)) $((171 + 12 * k + 11)) e0e0e0
+    expect_pixel "$shot" $((CANVAS_X + 12 * k + 11)) $((CANVAS_Y + 100)) e0e0e0
+    expect_pixel "$shot" $((CANVAS_X + 100)) $((CANVAS_Y + 12 * k + 11)) e0e0e0
   done
-  expect_pixel "$shot" $((207 + 12 * 20 + 5)) $((171 + 12 * 20 + 5)) ffffff
+  expect_pixel "$shot" $(cell_x 20) $(cell_y 20) ffffff
   expect_pixel "$shot" 632 208 ffffff      # actual-size view
   expect_pixel "$shot" 620 196 0063b1      # background colour around it
 }
@@ -150,13 +150,13 @@ wayland_screenshot "$shot"
 check_window_pixels "$shot"
 # Weston's window fills the X screen's top-left corner, so its output and the
 # X screen share coordinates. A pen click on cell (20, 20) paints it black.
-xdotool mousemove --sync $((WIN_X + 207 + 12 * 20 + 5)) $((WIN_Y + 171 + 12 * 20 + 5)) click 1
+xdotool mousemove --sync $((WIN_X + $(cell_x 20))) $((WIN_Y + $(cell_y 20))) click 1
 sleep 0.5
 xdotool mousemove --sync $((WIN_X + 100)) $((WIN_Y + 300))
 sleep 0.3
 shot="$E2E_TMP/nested-drawn.png"
 wayland_screenshot "$shot"
-expect_pixel "$shot" $((207 + 12 * 20 + 5)) $((171 + 12 * 20 + 5)) 000000
+expect_pixel "$shot" $(cell_x 20) $(cell_y 20) 000000
 expect_pixel "$shot" 632 $((208 + 20)) ffffff  # the view's row 20, column 0 is still white
 expect_pixel "$shot" $((632 + 20)) $((208 + 20)) 000000
 # The close button sits at the right end of the title bar Qt draws above the
