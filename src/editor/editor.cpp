@@ -155,6 +155,13 @@ void Editor::Undo() {
 
 void Editor::ReplaceIcon(const Image32& icon) {
   const ChangeScope operation(*this);
+  // A gesture under way (a picture dropped during a stroke) ends unwritten:
+  // its release would write into the new icon what was dragged over the old.
+  if (gestureActive_) {
+    gestureActive_ = false;
+    rubberBand_.reset();
+    linePreview_.reset();
+  }
   icon_ = icon;
   RebuildCanvas();
 }

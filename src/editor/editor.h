@@ -183,7 +183,7 @@ class Editor {
   // Restores the icon from the snapshot and empties it; nothing without one.
   void Undo();
   // A new icon from outside (New, a picture import): no snapshot is taken
-  // and the one there stays.
+  // and the one there stays; a gesture under way ends without writing.
   void ReplaceIcon(const Image32& icon);
   // The part of the canvas changed since the last call, for repainting: the
   // pen changes one cell's square, everything else the whole canvas.

@@ -171,11 +171,12 @@ WindowAccessibility::WindowAccessibility(QWidget& window, const Editor& editor,
                           }});
   }
 
-  // Tool buttons: checkable, the current tool checked.
+  // Tool buttons: radio buttons, one of eight checked (the current tool), so
+  // a screen reader says which is current and that a choice checks it.
   for (const ToolButton& entry : ToolButtons()) {
     QWidget* b = Control(QString::fromLatin1(entry.control));
     if (b == nullptr) continue;
-    auto* t = Describe(b, QAccessible::Button);
+    auto* t = Describe(b, QAccessible::RadioButton);
     const Tool tool = entry.tool;
     const QString name = ToolName(tool);
     t->name = [name] { return name; };

@@ -2,6 +2,8 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 
 #include "editor/raster.h"
+#include "shell/controls.h"
 #include "shell/qt_input.h"
 
 namespace tesmo {
@@ -260,7 +263,8 @@ void CanvasWidget::paintEvent(QPaintEvent* e) {
   const QRect area = e->rect().translated(-kFrame, -kFrame).intersected(kDrawingArea);
   Compose(area);
   if (!area.isEmpty()) p.drawImage(area.translated(kFrame, kFrame), composed_, area);
-  // The flat one-pixel frame.
+  // The flat one-pixel frame; with the keyboard's focus, every other pixel
+  // of it inverted.
   const QRect outer = rect();
   if (!QRect(kFrame, kFrame, kCanvasSize, kCanvasSize).contains(e->rect())) {
     const QColor fc = QColor::fromRgb(kFrameColour);
@@ -268,6 +272,7 @@ void CanvasWidget::paintEvent(QPaintEvent* e) {
     p.fillRect(QRect(0, outer.height() - 1, outer.width(), 1), fc);
     p.fillRect(QRect(0, 0, 1, outer.height()), fc);
     p.fillRect(QRect(outer.width() - 1, 0, 1, outer.height()), fc);
+    if (focusShown_ && hasFocus()) DrawFocusRing(p, outer.adjusted(-2, -2, 3, 3));
   }
 }
 
@@ -293,12 +298,8 @@ QPointF InBlock(const FloatingBlock& block, QPointF canvasPos) {
 }
 }  // namespace
 
-void CanvasWidget::mousePressEvent(QMouseEvent* e) {
-  e->accept();
-  ForgetLastRepaint();
-  const std::optional<MouseButton> button = ToMouseButton(e->button());
-  if (!button || blockDragActive_) return;
-  const PointerOnCanvas at = ToCanvas(e->position());
+void CanvasWidget::Press(MouseButton button, const PointerOnCanvas& at) {
+  if (blockDragActive_) return;
   // A press on the frame line, or a further button pressed off the drawing
   // area during a gesture, is not a press on the canvas: nothing anchors at
   // cell 32 or -1, nothing is dropped or lifted.
@@ -306,22 +307,20 @@ void CanvasWidget::mousePressEvent(QMouseEvent* e) {
   const QPointF p = at.pos;
   const QPoint px(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
   pressHeld_ = true;
+  pressButton_ = button;
   if (editor_.HasFloatingBlock() && VisibleBlock().contains(px)) {
     const QPointF inBlock = InBlock(*editor_.floatingBlock(), p);
     editor_.GrabFloatingBlock(inBlock.x(), inBlock.y());
     blockDragActive_ = true;
   } else {
     const bool wasFloating = editor_.HasFloatingBlock();
-    editor_.PressOnCanvas(*button, p.x(), p.y());
+    editor_.PressOnCanvas(button, p.x(), p.y());
     // A press inside a selection lifts it, and the drag starts at once.
     if (!wasFloating && editor_.HasFloatingBlock()) blockDragActive_ = true;
   }
 }
 
-void CanvasWidget::mouseMoveEvent(QMouseEvent* e) {
-  e->accept();
-  ForgetLastRepaint();
-  const PointerOnCanvas at = ToCanvas(e->position());
+void CanvasWidget::Move(MouseButtons held, const PointerOnCanvas& at) {
   const QPointF p = at.pos;
   if (blockDragActive_) {
     // Only drag-overs on the block or on the canvas move the block; off the
@@ -340,24 +339,153 @@ void CanvasWidget::mouseMoveEvent(QMouseEvent* e) {
     // its drawing area; during one, moves beyond it count too (a gesture
     // keeps its last shape inside, the readout shows where the pointer is).
     if (!at.onDrawingArea && !pressHeld_) return;
-    editor_.MoveOnCanvas(ToMouseButtons(e->buttons()), p.x(), p.y());
+    editor_.MoveOnCanvas(held, p.x(), p.y());
   }
 }
 
-void CanvasWidget::mouseReleaseEvent(QMouseEvent* e) {
-  e->accept();
-  ForgetLastRepaint();
-  const bool lastButton = ToMouseButtons(e->buttons()).None();
+void CanvasWidget::Release(MouseButton button, MouseButtons stillHeld) {
+  const bool lastButton = stillHeld.None();
   if (lastButton) pressHeld_ = false;
   if (blockDragActive_) {
     // The drag ends with the last button; the block stays where it is.
     if (lastButton) blockDragActive_ = false;
     return;
   }
-  const std::optional<MouseButton> button = ToMouseButton(e->button());
-  if (!button) return;
   // Wherever it happens, a release ends a gesture (a frame press started none).
-  editor_.ReleaseOnCanvas(*button);
+  editor_.ReleaseOnCanvas(button);
+}
+
+void CanvasWidget::ForgetPress() {
+  pressHeld_ = false;
+  blockDragActive_ = false;
+  keyboardPressHeld_ = false;
+}
+
+void CanvasWidget::mousePressEvent(QMouseEvent* e) {
+  e->accept();
+  ForgetLastRepaint();
+  const std::optional<MouseButton> button = ToMouseButton(e->button());
+  if (!button || keyboardPressHeld_) return;
+  Press(*button, ToCanvas(e->position()));
+}
+
+void CanvasWidget::mouseMoveEvent(QMouseEvent* e) {
+  e->accept();
+  ForgetLastRepaint();
+  const MouseButtons held = ToMouseButtons(e->buttons());
+  if (pressHeld_ && !keyboardPressHeld_ && held.None()) {
+    // The release of the press under way never came (it went to a drag and
+    // drop, or to another window): it ends here, before the pointer paints.
+    Release(pressButton_, MouseButtons());
+  }
+  if (keyboardPressHeld_) return;  // the keyboard's press owns the gesture
+  Move(held, ToCanvas(e->position()));
+}
+
+void CanvasWidget::mouseReleaseEvent(QMouseEvent* e) {
+  e->accept();
+  ForgetLastRepaint();
+  const std::optional<MouseButton> button = ToMouseButton(e->button());
+  if (keyboardPressHeld_) return;
+  if (!button) {
+    if (ToMouseButtons(e->buttons()).None()) pressHeld_ = blockDragActive_ = false;
+    return;
+  }
+  Release(*button, ToMouseButtons(e->buttons()));
+}
+
+// ---------------------------------------------------------------- keyboard
+
+CanvasWidget::PointerOnCanvas CanvasWidget::AtCell(Cell cell) {
+  PointerOnCanvas at;
+  at.pos = QPointF(kCellPitch * cell.column + kCellPitch / 2 - 1,
+                   kCellPitch * cell.row + kCellPitch / 2 - 1);
+  at.onDrawingArea = true;
+  return at;
+}
+
+void CanvasWidget::MoveKeyboardPointer(Cell cell) {
+  cell.column = std::clamp(cell.column, 0, kIconSize - 1);
+  cell.row = std::clamp(cell.row, 0, kIconSize - 1);
+  MouseButtons held;
+  if (keyboardPressHeld_) held = MouseButtons(pressButton_);
+  Move(held, AtCell(cell));
+}
+
+void CanvasWidget::keyPressEvent(QKeyEvent* e) {
+  const int key = e->key();
+  const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+  const bool plain = (mods & ~Qt::ShiftModifier) == 0;
+  const bool shift = mods.testFlag(Qt::ShiftModifier);
+  // The cell the keyboard works on: where the pointer was last, on the icon.
+  Cell cell = editor_.pointerCell();
+  cell.column = std::clamp(cell.column, 0, kIconSize - 1);
+  cell.row = std::clamp(cell.row, 0, kIconSize - 1);
+  ForgetLastRepaint();
+  if (plain && !shift && (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
+                          key == Qt::Key_Down)) {
+    e->accept();
+    if (key == Qt::Key_Left) --cell.column;
+    if (key == Qt::Key_Right) ++cell.column;
+    if (key == Qt::Key_Up) --cell.row;
+    if (key == Qt::Key_Down) ++cell.row;
+    MoveKeyboardPointer(cell);
+    return;
+  }
+  const MouseButton button = shift ? MouseButton::kRight : MouseButton::kLeft;
+  if (plain && key == Qt::Key_Space) {
+    e->accept();
+    if (e->isAutoRepeat() || keyboardPressHeld_ || pressHeld_) return;
+    Press(button, AtCell(cell));
+    keyboardPressHeld_ = pressHeld_;
+    return;
+  }
+  if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    e->accept();
+    if (e->isAutoRepeat() || keyboardPressHeld_ || pressHeld_) return;
+    Press(button, AtCell(cell));
+    if (pressHeld_) Release(button, MouseButtons());
+    return;
+  }
+  e->ignore();  // on to the window: its keys work whatever has the focus
+}
+
+void CanvasWidget::keyReleaseEvent(QKeyEvent* e) {
+  if (e->key() != Qt::Key_Space) {
+    e->ignore();
+    return;
+  }
+  e->accept();
+  if (e->isAutoRepeat() || !keyboardPressHeld_) return;
+  ForgetLastRepaint();
+  keyboardPressHeld_ = false;
+  Release(pressButton_, MouseButtons());
+}
+
+void CanvasWidget::focusInEvent(QFocusEvent* e) {
+  focusShown_ = FocusShowsFor(e->reason(), focusShown_);
+  if (focusShown_) {
+    update();
+    // The keyboard's pointer shows at once: the bands and the readout mark
+    // the cell the arrows move from.
+    if (!pressHeld_) {
+      Cell cell = editor_.pointerCell();
+      MoveKeyboardPointer(cell);
+    }
+  }
+  QWidget::focusInEvent(e);
+}
+
+void CanvasWidget::focusOutEvent(QFocusEvent* e) {
+  const bool away = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
+  if (focusShown_) update();
+  if (!away) focusShown_ = false;
+  // Space let go elsewhere would never come back here.
+  if (keyboardPressHeld_ && !away) {
+    keyboardPressHeld_ = false;
+    Release(pressButton_, MouseButtons());
+  }
+  QWidget::focusOutEvent(e);
 }
 
 void CanvasWidget::dragEnterEvent(QDragEnterEvent* e) {

@@ -4,6 +4,9 @@
 // of the icon.
 
 #include <QColor>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
@@ -13,10 +16,49 @@
 
 namespace tesmo {
 
+// What a keyboard press of a control stands for: its left-button action, or
+// (with Shift) its right-button one.
+enum class KeyboardPress { kPrimary, kSecondary };
+
+// The part every control the keyboard can reach shares. The window makes a
+// control focusable (SetKeyboardReachable); it then takes the focus by Tab or
+// by a click, but shows it (an inverted dotted ring) only when the focus came
+// from the keyboard, so a mouse user sees the window as ever. Space and
+// Return press it (onKeyboardPress), the arrows go to onArrow (the window
+// moves the focus within the control's group); every other key goes on to
+// the window, whose keys work whatever has the focus.
+class KeyboardControl : public QWidget {
+ public:
+  void SetKeyboardReachable(std::function<void(KeyboardPress)> press);
+  std::function<void(Qt::Key arrow)> onArrow;
+  // The focus is shown: it came from the keyboard.
+  bool focusShown() const { return focusShown_; }
+
+ protected:
+  explicit KeyboardControl(QWidget* parent);
+  // Draws the focus ring when the focus is shown.
+  void PaintFocus(QPainter& p) const;
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+
+ private:
+  std::function<void(KeyboardPress)> press_;
+  bool focusShown_ = false;
+};
+
+// Whether a focus that arrives for `reason` should show: from Tab, Shift+Tab
+// or an arrow, not from a click; a window coming back to the front keeps
+// what it showed (`wasShown`).
+bool FocusShowsFor(Qt::FocusReason reason, bool wasShown);
+// The focus ring: a dotted outline two pixels inside `r` that inverts what
+// lies under it, so it shows on the dark banner and on any colour.
+void DrawFocusRing(QPainter& p, const QRect& r);
+
 // A surface of one colour, or of a picture over white, inside a sunken frame
 // of 0, 1 or 2 pixels: a band (no frame), a swatch or palette cell (1), the
 // other-colour chooser or the frame round the actual-size view (2).
-class ColourSurface : public QWidget {
+class ColourSurface : public KeyboardControl {
  public:
   ColourSurface(QWidget* parent, Colour colour, int frameWidth);
   Colour colour() const { return colour_; }
@@ -40,7 +82,7 @@ class ColourSurface : public QWidget {
 
 // A fixed picture that reacts to the mouse. A left press and release on it is
 // a click; moves over it are reported (the hover highlight follows them).
-class ImageButton : public QWidget {
+class ImageButton : public KeyboardControl {
  public:
   ImageButton(QWidget* parent, const QImage& picture);
   std::function<void()> onClick;

@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QWindow>
 #include <QUrl>
 #include <algorithm>
 #include <string_view>
@@ -206,10 +208,10 @@ MainWindow::MainWindow(const QString& commandLineText, const ShellServices& serv
   setAutoFillBackground(true);
   setMouseTracking(true);
   setAcceptDrops(true);
-  // The window is the only thing here that takes the focus (every control
-  // refuses it), so every key comes to keyPressEvent, also a key sent to a
-  // control, which passes it on unanswered.
-  setFocusPolicy(Qt::StrongFocus);
+  // The window holds the focus until Tab gives it to a control (it is no
+  // stop of Tab's itself); a control passes every key it does not answer on
+  // to keyPressEvent, so the editing keys work whatever has the focus.
+  setFocusPolicy(Qt::ClickFocus);
   QIcon icon;
   for (const QImage& size : WindowPictures(u"app")) icon.addPixmap(QPixmap::fromImage(size));
   if (!icon.isNull()) setWindowIcon(icon);
@@ -222,6 +224,8 @@ MainWindow::MainWindow(const QString& commandLineText, const ShellServices& serv
 
   InstallFontSubstitutions();
   BuildLayout();
+  SetUpKeyboardAccess();
+  setFocus();  // no control shows a focus until the keyboard moves it
   accessibility_ = std::make_unique<WindowAccessibility>(
       *this, editor_,
       WindowActions{[this](Tool tool) { ChooseTool(tool); },
@@ -323,6 +327,87 @@ void MainWindow::BuildLayout() {
   actualSizeView_->SetImage(editor_.icon());
   canvas_ = Place(new CanvasWidget(this, editor_), "canvas");
   canvas_->onFilesDropped = [this](const QMimeData* m) { OpenDroppedFiles(m); };
+}
+
+void MainWindow::SetUpKeyboardAccess() {
+  const auto button = [this](const char* name) {
+    return static_cast<KeyboardControl*>(control(QString::fromLatin1(name)));
+  };
+  std::vector<QWidget*> toolbar, tools, palette, colours;
+  for (const CommandButton& entry : CommandButtons()) {
+    KeyboardControl* b = button(entry.control);
+    const Command command = entry.command;
+    // The right button does nothing on a toolbar button; Shift+Space neither.
+    b->SetKeyboardReachable([this, command](KeyboardPress press) {
+      if (press == KeyboardPress::kPrimary) RunCommand(command);
+    });
+    toolbar.push_back(b);
+  }
+  // Reading order: the upper row of tool buttons, then the lower one.
+  std::vector<const ToolButton*> byPlace;
+  for (const ToolButton& entry : ToolButtons()) byPlace.push_back(&entry);
+  std::stable_sort(byPlace.begin(), byPlace.end(), [](const ToolButton* a, const ToolButton* b) {
+    return a->rect.top < b->rect.top || (a->rect.top == b->rect.top && a->rect.left < b->rect.left);
+  });
+  for (const ToolButton* entry : byPlace) {
+    KeyboardControl* b = button(entry->control);
+    const Tool tool = entry->tool;
+    b->SetKeyboardReachable([this, tool](KeyboardPress press) {
+      if (press == KeyboardPress::kPrimary) ChooseTool(tool);
+    });
+    tools.push_back(b);
+  }
+  const auto asButton = [](KeyboardPress press) {
+    return press == KeyboardPress::kPrimary ? MouseButton::kLeft : MouseButton::kRight;
+  };
+  for (int i = 0; i < static_cast<int>(paletteCells_.size()); ++i) {
+    ColourSurface* cell = paletteCells_[static_cast<std::size_t>(i)];
+    cell->SetKeyboardReachable(
+        [this, i, asButton](KeyboardPress press) { PressPaletteCell(i, asButton(press)); });
+    palette.push_back(cell);
+  }
+  otherColourChooser_->SetKeyboardReachable(
+      [this, asButton](KeyboardPress press) { PressOtherColourChooser(asButton(press)); });
+  backgroundSwatch_->SetKeyboardReachable(
+      [this, asButton](KeyboardPress press) { PressBackgroundSwatch(asButton(press)); });
+  colours = {otherColourChooser_, backgroundSwatch_};
+
+  focusGroups_ = {std::move(toolbar), std::move(tools), std::move(palette), std::move(colours)};
+  std::vector<QWidget*> chain;
+  for (std::size_t g = 0; g < focusGroups_.size(); ++g) {
+    for (QWidget* w : focusGroups_[g]) {
+      chain.push_back(w);
+      static_cast<KeyboardControl*>(w)->onArrow = [this, g, w](Qt::Key arrow) {
+        MoveFocusWithin(focusGroups_[g], w, arrow);
+      };
+    }
+  }
+  canvas_->setFocusPolicy(Qt::StrongFocus);
+  chain.push_back(canvas_);
+  for (std::size_t i = 0; i + 1 < chain.size(); ++i) QWidget::setTabOrder(chain[i], chain[i + 1]);
+}
+
+void MainWindow::MoveFocusWithin(const std::vector<QWidget*>& group, QWidget* from, Qt::Key arrow) {
+  // The nearest member whose centre lies that way, nearer on the arrow's own
+  // axis first; none: the focus stays.
+  const QPoint c = from->geometry().center();
+  QWidget* best = nullptr;
+  long bestCost = 0;
+  for (QWidget* w : group) {
+    const QPoint d = w->geometry().center() - c;
+    int along = 0, across = 0;
+    switch (arrow) {
+      case Qt::Key_Left: along = -d.x(), across = d.y(); break;
+      case Qt::Key_Right: along = d.x(), across = d.y(); break;
+      case Qt::Key_Up: along = -d.y(), across = d.x(); break;
+      case Qt::Key_Down: along = d.y(), across = d.x(); break;
+      default: return;
+    }
+    if (along <= 0) continue;
+    const long cost = along + 4L * std::abs(across);
+    if (best == nullptr || cost < bestCost) best = w, bestCost = cost;
+  }
+  if (best != nullptr) best->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::StartUp() {
@@ -427,19 +512,20 @@ void MainWindow::RunCommand(Command command) {
 void MainWindow::OpenHelpPage() {
   // The program's folder as it is; the URL carries it as one argument.
   const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/drumo.htm");
-  if (!opener_->Open(QUrl::fromLocalFile(page))) {
-    // No opener on this desktop (xdg-open missing): say where the manual is.
+  // Nothing opened it (no opener on this desktop, or no browser behind it):
+  // say where the manual is.
+  opener_->Open(QUrl::fromLocalFile(page), [this, page] {
     dialog_->Ask(kHelpNotOpenedText + QDir::toNativeSeparators(page), windowTitle(),
                  MessageButtons::kOk, MessageIcon::kWarning);
-  }
+  });
 }
 
 void MainWindow::OpenHomePage() {
   const QString address = QString::fromUtf8(kHomePageUrl);
-  if (!opener_->Open(QUrl(address))) {
+  opener_->Open(QUrl(address), [this, address] {
     dialog_->Ask(kHomePageNotOpenedText + address, windowTitle(), MessageButtons::kOk,
                  MessageIcon::kWarning);
-  }
+  });
 }
 
 void MainWindow::ChooseTool(Tool tool) {
@@ -495,6 +581,10 @@ void MainWindow::PressKey(Key key, Modifiers modifiers) {
 
 void MainWindow::OpenDroppedFiles(const QMimeData* mime) {
   if (mime == nullptr) return;
+  // A drop can come while a press on the canvas is held (its release then
+  // never reaches the canvas): the gesture ends here, before the picture
+  // replaces the icon.
+  canvas_->ForgetPress();
   // The raw URI list keeps file names that are not UTF-8 as they are.
   const QString uriList = QStringLiteral("text/uri-list");
   if (mime->hasFormat(uriList)) {
@@ -558,6 +648,61 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     HandIconToCompanion(*dialog_, editor_, doc_, dataDir_, static_cast<quint64>(winId()));
   }
   e->accept();
+}
+
+void MainWindow::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (QWindow* w = windowHandle(); w != nullptr && !followsWindowState_) {
+    followsWindowState_ = true;
+    // Emitted as the state is asked for, before the compositor answers.
+    connect(w, &QWindow::windowStateChanged, this, [this](Qt::WindowState s) { KeepFixedSize(s); });
+  }
+}
+
+// The window has one size. Some title bars offer to maximise it whatever its
+// size hints say (Qt's own on Wayland), and a compositor that maximises a
+// window demands exactly its size of it: a window that held on to its own
+// size then would be cut off by the compositor. So when a maximised or
+// full-screen state is asked for, the size is let go before the compositor
+// answers (KeepFixedSize); once the state has come the window asks to be
+// back (changeEvent); and only when it is back at its own size does it hold
+// that size again (resizeEvent).
+void MainWindow::KeepFixedSize(Qt::WindowState requested) {
+  if (requested == Qt::WindowMaximized || requested == Qt::WindowFullScreen) {
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+}
+
+void MainWindow::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::WindowStateChange) return;
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // After this event, not inside it: the state change is still being made.
+    QTimer::singleShot(0, this, [this] {
+      setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+      // Where no compositor holds the window to a state's size (X11,
+      // Windows), a window that never left its size holds it again at once;
+      // on Wayland only the compositor's answer brings it back (resizeEvent).
+      const QSize own(kClientWidth, kClientHeight);
+      if (size() == own && !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        setFixedSize(own);
+      }
+    });
+  }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  const QSize own(kClientWidth, kClientHeight);
+  if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) || maximumSize() == own) {
+    return;
+  }
+  if (size() == own) {
+    setFixedSize(own);  // back: held again
+  } else {
+    resize(own);  // a size given while the window was let go: not taken
+  }
 }
 
 }  // namespace tesmo

@@ -114,9 +114,20 @@ class MainWindow : public QWidget, public EditorHost {
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dropEvent(QDropEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void BuildLayout();
+  // Tab and Shift+Tab through the toolbar, the tool buttons, the palette, the
+  // two colour choosers and the canvas, in reading order; Space and Return
+  // press; the arrows move within a group of buttons.
+  void SetUpKeyboardAccess();
+  void MoveFocusWithin(const std::vector<QWidget*>& group, QWidget* from, Qt::Key arrow);
+  // The window keeps its one size: a maximised or full-screen state, asked
+  // for by a title bar or by the compositor, is answered by going back.
+  void KeepFixedSize(Qt::WindowState requested);
   void StartUp();
   void ShowCaption();
   void OpenHelpPage();
@@ -153,6 +164,9 @@ class MainWindow : public QWidget, public EditorHost {
   ColourSurface* actualSizeBackground_ = nullptr;
   ActualSizeView* actualSizeView_ = nullptr;
   CanvasWidget* canvas_ = nullptr;
+  bool followsWindowState_ = false;
+  // The groups the arrows move within: toolbar, tools, palette, colour choosers.
+  std::vector<std::vector<QWidget*>> focusGroups_;
   // Last, so it goes first: what it tells reads the state above.
   std::unique_ptr<WindowAccessibility> accessibility_;
 };

@@ -90,5 +90,44 @@ pointer_to "$(cell_x 31)" "$(cell_y 0)"
 [ "$(probe text "キャンバス" description)" = "列 31、行 0" ] ||
   fail "canvas says '$(probe text "キャンバス" description)'"
 
+# --- The keyboard: Tab walks the controls in reading order, and a screen ---
+# reader hears each one's name and role as it takes the focus; Space on a tool
+# button makes it current, and that is announced.
+walk="$E2E_TMP/walk"
+probe focus-walk 16 >"$walk" &
+walker=$!
+for _ in $(seq 1 100); do grep -q listening "$walk" && break; sleep 0.1; done
+xdotool windowfocus --sync "$WIN" >/dev/null 2>&1 || true
+for _ in $(seq 1 16); do xdotool key Tab; sleep 0.15; done
+wait "$walker" || fail "the focus walk"
+expected="新規	push button
+開く	push button
+保存	push button
+元に戻す	push button
+切り取り	push button
+コピー	push button
+貼り付け	push button
+回転	push button
+左右反転	push button
+上下反転	push button
+purlo soft♪ホームページへアクセスします	push button
+説明書	push button
+ペン	radio button
+直線	radio button
+四角形	radio button
+楕円	radio button"
+[ "$(grep -v listening "$walk")" = "$expected" ] ||
+  fail "the focus walked $(grep -v listening "$walk" | tr '\n' '|')"
+# The focus is on the ellipse tool: Space makes it current.
+listening="$E2E_TMP/checked"
+probe listen object:state-changed:checked "楕円" >"$listening" &
+listener=$!
+for _ in $(seq 1 100); do grep -q listening "$listening" && break; sleep 0.1; done
+xdotool key space
+wait "$listener" || fail "choosing the ellipse with Space was not announced"
+shot="$E2E_TMP/ellipse.png"
+screenshot "$shot"
+expect_pixel "$shot" 129 73 "$MARKER"
+
 kill -0 "$TESMO_PID" || fail "tesmo exited"
 echo "ok"

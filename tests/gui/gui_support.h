@@ -8,8 +8,10 @@
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -53,10 +55,14 @@ class RecordingOpener : public Opener {
  public:
   std::vector<QUrl> opened;
   bool result = true;  // false: as on a desktop without an opener
-  bool Open(const QUrl& url) override {
+  void Open(const QUrl& url, std::function<void()> failed) override {
     opened.push_back(url);
-    return result;
+    // Reported from the event loop, as the real opener does.
+    if (!result) QTimer::singleShot(0, &reports_, std::move(failed));
   }
+
+ private:
+  QObject reports_;
 };
 
 // A scratch folder that is the user's data folder (XDG_DATA_HOME) from its

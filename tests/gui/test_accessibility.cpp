@@ -38,6 +38,8 @@ class AccessibilityTest : public WindowTestCase {
     i->actionInterface()->doAction(action);
   }
   static const QString& Press() { return QAccessibleActionInterface::pressAction(); }
+  // The action every control the keyboard reaches has besides its own.
+  static const QString& SetFocus() { return QAccessibleActionInterface::setFocusAction(); }
 
  private slots:
   void init() { Open(); }
@@ -86,7 +88,7 @@ class AccessibilityTest : public WindowTestCase {
     QCOMPARE(b->text(QAccessible::Name), C(button)->toolTip());
     QVERIFY(!b->state().checkable);
     QVERIFY(!b->state().invisible);
-    QCOMPARE(Actions(b), QStringList{Press()});
+    QCOMPARE(Actions(b), (QStringList{Press(), SetFocus()}));
   }
 
   // The press action runs the command as a click does, but only once the
@@ -115,12 +117,12 @@ class AccessibilityTest : public WindowTestCase {
                            "四角形", "塗りつぶし四角形", "楕円", "塗りつぶし楕円"};
     for (int k = 0; k < 8; ++k) {
       QAccessibleInterface* b = A(ToolButtonName(ToolButtons()[static_cast<std::size_t>(k)].tool));
-      QCOMPARE(b->role(), QAccessible::Button);
+      QCOMPARE(b->role(), QAccessible::RadioButton);
       QCOMPARE(Name(b), QString::fromUtf8(names[k]));
       QCOMPARE(ToolName(ToolButtons()[static_cast<std::size_t>(k)].tool), QString::fromUtf8(names[k]));
       QVERIFY(b->state().checkable);
       QCOMPARE(b->state().checked, ToolButtons()[static_cast<std::size_t>(k)].tool == Tool::kPen);
-      QCOMPARE(Actions(b), QStringList{Press()});
+      QCOMPARE(Actions(b), (QStringList{Press(), SetFocus()}));
     }
   }
 
@@ -152,7 +154,7 @@ class AccessibilityTest : public WindowTestCase {
                QStringLiteral("パレット %1: ").arg(i + 1) + QString::fromUtf8(names[i]));
       QCOMPARE(cell->text(QAccessible::Description), value);
       QCOMPARE(cell->text(QAccessible::Value), value);
-      QCOMPARE(Actions(cell), (QStringList{Press(), QStringLiteral("PressRight")}));
+      QCOMPARE(Actions(cell), (QStringList{Press(), QStringLiteral("PressRight"), SetFocus()}));
     }
     QCOMPARE(Name(A(QStringLiteral("paletteCell12"))), QStringLiteral("パレット 13: 赤"));
     QCOMPARE(A(QStringLiteral("paletteCell12"))->text(QAccessible::Value),

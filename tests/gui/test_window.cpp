@@ -458,7 +458,9 @@ class WindowTest : public WindowTestCase {
     Click(C("helpButton"));
     Click(C("homePageButton"));
     QCOMPARE(opener_->opened.size(), std::size_t{2});
-    QCOMPARE(dlg_->messages.size(), std::size_t{2});
+    // The window went on: the opener's failure is told from the event loop.
+    QVERIFY(dlg_->messages.empty());
+    QTRY_COMPARE(dlg_->messages.size(), std::size_t{2});
     const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/drumo.htm");
     QCOMPARE(dlg_->messages[0].text,
              QStringLiteral(
@@ -598,13 +600,13 @@ class WindowTest : public WindowTestCase {
     QCOMPARE(w_->editor().undoSnapshot()->at(1, 1), 0x00000000u);
   }
 
-  // Only the window takes the focus, and a key sent to any control reaches
-  // it: no control keeps a key of the editor's for itself.
+  // Whatever has the focus, a key of the editor's sent to it reaches the
+  // window: no control keeps one for itself.
   void everyControlPassesTheEditorsKeysOn() {
     const QList<QWidget*> controls = w_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     QVERIFY(controls.size() > 40);
     for (QWidget* c : controls) {
-      QCOMPARE(c->focusPolicy(), Qt::NoFocus);
+      if (c->focusPolicy() != Qt::NoFocus) c->setFocus(Qt::TabFocusReason);
       QTest::keyClick(c, Qt::Key_A, Qt::ControlModifier);
       QVERIFY2(w_->editor().HasSelection(), qPrintable(c->objectName()));
       QTest::keyClick(c, Qt::Key_Escape);

@@ -166,6 +166,10 @@ TEST_F(ImportFiles, OpenDialogImportsWithTheChosenStretching) {
     EXPECT_EQ(s.dialog.messages[0].title, "画像読込");
     EXPECT_EQ(s.dialog.messages[0].buttons, MessageButtons::kYesNo);
     EXPECT_EQ(s.dialog.messages[0].icon, MessageIcon::kNone);
+    // The question names its No button: its buttons say はい and いいえ in
+    // every language, with the keys that press them.
+    EXPECT_EQ(s.dialog.messages[0].buttonTexts,
+              (ButtonTexts{QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)")}));
     EXPECT_EQ(s.doc.title(), "Pic.Png");
     EXPECT_EQ(s.doc.proposedPath, Path("Pic.Png"));
     EXPECT_EQ(s.editor.icon().at(0, 0), MakeColour(255, 0, 0));
