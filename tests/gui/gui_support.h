@@ -3,7 +3,9 @@
 // the window the tests open, and mouse events sent straight to a control.
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QImage>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QObject>
 #include <QTemporaryDir>
@@ -130,6 +132,27 @@ class WindowTestCase : public QObject {
  private:
   std::unique_ptr<TestWindow> open_;
 };
+
+// A red picture of width × height saved as `name` in `dir`; its path, or an
+// empty string when it could not be written.
+inline QString SaveRedPicture(const QTemporaryDir& dir, const QString& name, int width, int height) {
+  QImage red(width, height, QImage::Format_RGB32);
+  red.fill(QColor(255, 0, 0));
+  const QString path = dir.filePath(name);
+  return red.save(path) ? path : QString();
+}
+
+// Drags the local file `path` over `target` and drops it there, as a file
+// manager does; whether the drag was accepted.
+inline bool DropFile(QWidget* target, const QString& path) {
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(path)});
+  QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  return enter.isAccepted();
+}
 
 // A mouse event delivered through the application (so an ignored event
 // travels to the parent, as a real one does).

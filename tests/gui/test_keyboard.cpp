@@ -53,14 +53,6 @@ QString Focused() {
   return f ? f->objectName() : QString();
 }
 
-// A red picture saved as `name` in `dir`; its path.
-QString SaveRedPicture(const QTemporaryDir& dir, const QString& name) {
-  QImage red(32, 32, QImage::Format_RGB32);
-  red.fill(QColor(255, 0, 0));
-  const QString path = dir.filePath(name);
-  return red.save(path) ? path : QString();
-}
-
 }  // namespace
 
 class KeyboardTest : public WindowTestCase {
@@ -220,16 +212,11 @@ class KeyboardTest : public WindowTestCase {
   void aDropDuringAStrokeEndsIt() {
     // A pen press whose release never comes: a picture is dropped first.
     QTemporaryDir dir;
-    const QString picture = SaveRedPicture(dir, QStringLiteral("red.png"));
+    const QString picture = SaveRedPicture(dir, QStringLiteral("red.png"), 32, 32);
     QVERIFY(!picture.isEmpty());
     CanvasWidget* canvas = w_->canvas();
     Press(canvas, QPointF(12 * 20 + 6, 12 * 20 + 6));
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(picture)});
-    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(canvas, &enter);
-    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(canvas, &drop);
+    QVERIFY(DropFile(canvas, picture));
     QCOMPARE(dlg_->messages.size(), std::size_t{1});  // how to stretch it
     QCOMPARE(w_->editor().icon().at(20, 20), kRed);
     // Moves afterwards paint nothing, even with the button still reported

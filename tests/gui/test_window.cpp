@@ -21,31 +21,6 @@
 using namespace tesmo;
 using namespace tesmo::test;
 
-namespace {
-
-// A red picture of width × height saved as `name` in `dir`; its path, or an
-// empty string when it could not be written.
-QString SaveRedPicture(const QTemporaryDir& dir, const QString& name, int width, int height) {
-  QImage red(width, height, QImage::Format_RGB32);
-  red.fill(QColor(255, 0, 0));
-  const QString path = dir.filePath(name);
-  return red.save(path) ? path : QString();
-}
-
-// Drags the local file `path` over `target` and drops it there, as a file
-// manager does; whether the drag was accepted.
-bool DropFile(QWidget* target, const QString& path) {
-  QMimeData mime;
-  mime.setUrls({QUrl::fromLocalFile(path)});
-  QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &enter);
-  QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &drop);
-  return enter.isAccepted();
-}
-
-}  // namespace
-
 class WindowTest : public WindowTestCase {
   Q_OBJECT
 
