@@ -48,7 +48,7 @@ int main() {
   fill.SelectTool(Tool::kFloodFill);
   int colour = 0;
   std::printf("flood fill of the whole image + rebuild:        %8.0f ns\n", TimeNs(2000, [&] {
-                fill.primary = static_cast<Colour>(++colour);
+                fill.SetPrimary(static_cast<Colour>(++colour));
                 fill.PressOnCanvas(MouseButton::kLeft, 100, 100);
                 fill.ReleaseOnCanvas(MouseButton::kLeft);
               }));

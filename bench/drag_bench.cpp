@@ -46,7 +46,9 @@ class SilentDialogs : public Dialogs {
     return std::nullopt;
   }
   std::optional<Colour> AskColour(Colour) override { return std::nullopt; }
-  Answer Ask(const QString&, const QString&, MessageButtons, MessageIcon) override {
+  using Dialogs::Ask;
+  Answer Ask(const QString&, const QString&, MessageButtons, MessageIcon,
+             const ButtonTexts&) override {
     return Answer::kOk;
   }
 };

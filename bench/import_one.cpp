@@ -27,8 +27,9 @@ class AnsweringDialogs : public tesmo::Dialogs {
     return std::nullopt;
   }
   std::optional<tesmo::Colour> AskColour(tesmo::Colour) override { return std::nullopt; }
+  using tesmo::Dialogs::Ask;
   tesmo::Answer Ask(const QString& text, const QString&, tesmo::MessageButtons buttons,
-                    tesmo::MessageIcon) override {
+                    tesmo::MessageIcon, const tesmo::ButtonTexts&) override {
     if (buttons == tesmo::MessageButtons::kYesNo) {
       asked = true;
       return halftone_ ? tesmo::Answer::kYes : tesmo::Answer::kNo;

@@ -51,6 +51,9 @@ function(tesmo_generate_catalogue json out)
   endforeach()
   string(APPEND body "};\n\n")
 
+  foreach(key left top pitch size columns)
+    string(JSON palette_${key} GET "${text}" palette ${key})
+  endforeach()
   string(JSON count LENGTH "${text}" palette colours)
   math(EXPR last "${count} - 1")
   string(APPEND body "constexpr PaletteColour kPaletteColours[] = {\n")
@@ -87,6 +90,13 @@ std::span<const ToolButton> ToolButtons() {
 
 std::span<const PaletteColour> PaletteColours() {
   return kPaletteColours;
+}
+
+QRect PaletteCellRect(int index) {
+  const int column = index % @palette_columns@;
+  const int row = index / @palette_columns@;
+  return QRect(@palette_left@ + @palette_pitch@ * column, @palette_top@ + @palette_pitch@ * row,
+               @palette_size@, @palette_size@);
 }
 
 }  // namespace tesmo

@@ -11,6 +11,7 @@ The PNGs are committed; the build does not run this script.
 
 import argparse
 import colorsys
+import json
 import math
 import os
 
@@ -22,14 +23,13 @@ PICTURES = os.path.join(ROOT, "resources", "pictures")
 APP = os.path.join(ROOT, "resources", "app")
 HELP_IMG = os.path.join(ROOT, "resources", "help", "img")
 
-# Where the window shows each toolbar button (left edge; all at top 16) and
-# each tool button (left, top), used for the help page's pictures.
-TOOLBAR_LEFT = {"new": 0, "open": 48, "save": 96, "undo": 144, "cut": 192,
-                "copy": 240, "paste": 288, "rotate": 336, "mirror_left_right": 384, "mirror_top_bottom": 432,
-                "home_page": 696, "help": 744}
-TOOL_ORDER = ["pen_tool", "selection_tool", "line_tool", "flood_fill_tool", "rectangle_tool",
-              "filled_rectangle_tool", "ellipse_tool", "filled_ellipse_tool"]
-TOOL_PLACE = {name: (8 + 40 * (k // 2), 72 + 40 * (k % 2)) for k, name in enumerate(TOOL_ORDER)}
+# Where the window shows each toolbar button and each tool button, for the
+# help page's pictures: the window's own catalogue of its controls.
+with open(os.path.join(ROOT, "resources", "catalogue.json"), encoding="utf-8") as f:
+    CATALOGUE = json.load(f)
+TOOLBAR_TOP = CATALOGUE["toolbar"]["top"]
+TOOLBAR_LEFT = {c["picture"]: c["left"] for c in CATALOGUE["toolbar"]["commands"]}
+TOOL_PLACE = {t["picture"]: (t["left"], t["top"]) for t in CATALOGUE["toolButtons"]["tools"]}
 
 
 def rgb(hexstr):
@@ -681,7 +681,7 @@ def help_pictures(buttons):
         img.save(os.path.join(HELP_IMG, name + ".png"), optimize=True)
     bar = Image.new("RGB", (792, 64), BANNER[:3])
     for name, left in TOOLBAR_LEFT.items():
-        bar.paste(buttons[name], (left, 16))
+        bar.paste(buttons[name], (left, TOOLBAR_TOP))
     bar.save(os.path.join(HELP_IMG, "toolbar.png"), optimize=True)
     band = Image.new("RGB", (168, 80), rgb("80FF80")[:3])
     for name, (x, y) in TOOL_PLACE.items():

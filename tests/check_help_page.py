@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """Checks the help page: it parses as HTML, says it is Japanese and UTF-8, its
-tags are balanced, its in-page anchors exist, and every relative link and
-picture it names is a file beside it.
+tags are balanced, its in-page anchors exist, every relative link and
+picture it names is a file beside it, and it shows the picture of every
+toolbar command and tool of the window's catalogue (resources/catalogue.json).
 
 Usage: check_help_page.py [PATH/TO/drumo.htm]   (default: resources/help/drumo.htm)
 Exit status 0 when all is well, 1 with one line per fault otherwise.
 """
 
+import json
 import os
 import sys
 import urllib.parse
@@ -143,7 +145,21 @@ def check(path):
         target = os.path.normpath(os.path.join(base, rel))
         if not os.path.isfile(target):
             faults.append("line %d: %s=%r: no file %s" % (line, name, value, target))
+
+    # Every button of the window is explained beside its picture.
+    pictures = {v for n, v, _ in reader.refs if n == "src"}
+    for picture in catalogue_pictures():
+        if "img/%s.png" % picture not in pictures:
+            faults.append("no picture img/%s.png of the window's button %r" % (picture, picture))
     return faults
+
+
+def catalogue_pictures():
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "..", "resources", "catalogue.json"), encoding="utf-8") as f:
+        catalogue = json.load(f)
+    return ([c["picture"] for c in catalogue["toolbar"]["commands"]] +
+            [t["picture"] for t in catalogue["toolButtons"]["tools"]])
 
 
 def main():

@@ -61,8 +61,8 @@ void HandIconToCompanion(Dialogs& dialogs, const Editor& editor, Document& doc,
   const QString copyPath = dataDir + QDir::separator() + kLinkCopyName;
   std::string reason;
   // The companion was built against the mask-only bytes: keep them exactly.
-  if (!WriteIconFile(ToNativePath(iconPath), editor.icon(), editor.background, IconForm::kMaskOnly,
-                     &reason)) {
+  if (!WriteIconFile(ToNativePath(iconPath), editor.icon(), editor.background(),
+                     IconForm::kMaskOnly, &reason)) {
     WarnNotWritten(dialogs, doc, iconPath, reason);
     return;
   }

@@ -45,6 +45,8 @@ QString PngRejectedText(const QString& caption);
 inline const QString kStretchTitle = QStringLiteral("画像読込");
 inline const QString kStretchQuestion = QStringLiteral("綺麗な伸縮で読み込みますか?") + kCrLf +
                                         QStringLiteral("[いいえ]の場合、そのまま伸縮して読み込みます");
+// With the keys that press them, as the buttons of the user's language have.
+inline const ButtonTexts kStretchButtons{QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)")};
 
 // ---- link mode ----
 inline const QString kLinkNotice = QStringLiteral("[ Kelvaneに置くアイコン画像を作成 ]");

@@ -61,7 +61,8 @@ bool NameAndFitPicture(Dialogs& dialogs, Editor& editor, Document& doc, const QS
   doc.Retitle(PictureTitle(path));
   doc.proposedPath = path;
   const Answer answer =
-      dialogs.Ask(kStretchQuestion, kStretchTitle, MessageButtons::kYesNo, MessageIcon::kNone);
+      dialogs.Ask(kStretchQuestion, kStretchTitle, MessageButtons::kYesNo, MessageIcon::kNone,
+                  kStretchButtons);
   const bool halftone = answer == Answer::kYes;
   std::optional<Image32> fitted = picture.Fit(halftone);
   if (!fitted) {

@@ -35,13 +35,13 @@ SaveOutcome SaveIconAs(Dialogs& dialogs, const Editor& editor, Document& doc) {
   }
 
   std::string reason;
-  if (!WriteIconFile(ToNativePath(path), editor.icon(), editor.background,
+  if (!WriteIconFile(ToNativePath(path), editor.icon(), editor.background(),
                      IconForm::kAlphaAndMask, &reason)) {
     dialogs.Ask(NotSavedText(path, reason), doc.Caption(), MessageButtons::kOk,
                 MessageIcon::kWarning);
     return SaveOutcome::kFailed;
   }
-  doc.title = fileName;
+  doc.Retitle(fileName);
   doc.savePath = path;
   return SaveOutcome::kSaved;
 }

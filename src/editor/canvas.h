@@ -73,13 +73,21 @@ constexpr CanvasPoint LinePointOfCell(Cell c) {
   return {kCellPitch * c.column + 3, kCellPitch * c.row + 3};
 }
 
+// A floating block is framed by a one-pixel border and, inside it, a
+// two-pixel margin around its squares, so that each square lies exactly over
+// the cell it will be written to. Its own pixels (where a press grabs it)
+// start inside the border; its squares start kFloatingBlockInset pixels
+// inside its outer corner.
+inline constexpr int kFloatingBlockBorder = 1;
+inline constexpr int kFloatingBlockMargin = 2;
+inline constexpr int kFloatingBlockInset = kFloatingBlockBorder + kFloatingBlockMargin;
+
 // The outer rectangle of a floating block of `columns` × `rows` pixels whose
-// top-left pixel stands on `topLeft`: a one-pixel border and a two-pixel
-// margin around its squares, so that each square lies exactly over the cell
-// it will be written to.
+// top-left pixel stands on `topLeft`.
 constexpr CanvasRect FloatingBlockRect(Cell topLeft, int columns, int rows) {
-  return {kCellPitch * topLeft.column - 3, kCellPitch * topLeft.row - 3, kCellPitch * columns + 6,
-          kCellPitch * rows + 6};
+  return {kCellPitch * topLeft.column - kFloatingBlockInset,
+          kCellPitch * topLeft.row - kFloatingBlockInset,
+          kCellPitch * columns + 2 * kFloatingBlockInset, kCellPitch * rows + 2 * kFloatingBlockInset};
 }
 
 class Canvas {

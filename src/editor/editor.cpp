@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "editor/raster.h"
 #include "editor/transform.h"
@@ -41,12 +42,78 @@ void FloatingBlock::DragOverItself(double x, double y) {
 
 void FloatingBlock::DragOverCanvas(double x, double y) {
   // Where the outer corner would be if it followed the pointer exactly; the
-  // outer corner of a block on cell k lies 3 pixels before the cell.
+  // outer corner of a block on cell k lies kFloatingBlockInset pixels before
+  // the cell.
   const int cornerX = RoundHalfToEven(x - grabX);
   const int cornerY = RoundHalfToEven(y - grabY);
-  topLeft = {DivideRoundingDown(cornerX + 3, kCellPitch),
-             DivideRoundingDown(cornerY + 3, kCellPitch)};
+  topLeft = {DivideRoundingDown(cornerX + kFloatingBlockInset, kCellPitch),
+             DivideRoundingDown(cornerY + kFloatingBlockInset, kCellPitch)};
 }
+
+// ---------------------------------------------------------------- telling the host
+
+// What the views show, in few enough numbers to compare after every
+// operation: the pixels by their revision, the overlays, the pointer, the
+// colours and the tool.
+struct Editor::Shown {
+  unsigned pixelRevision;
+  std::optional<RubberBand> rubberBand;
+  std::optional<LinePreview> linePreview;
+  std::optional<Cell> blockTopLeft;
+  unsigned blockRevision;
+  Cell pointer;
+  bool pointerSeen;
+  Colour primary, secondary, background;
+  Tool tool;
+};
+
+Editor::Shown Editor::WhatViewsShow() const {
+  return {pixelRevision_,
+          rubberBand_,
+          linePreview_,
+          floating_ ? std::optional<Cell>(floating_->topLeft) : std::nullopt,
+          floating_ ? floating_->revision : 0,
+          pointer_,
+          pointerSeen_,
+          primary_,
+          secondary_,
+          background_,
+          tool_};
+}
+
+class Editor::ChangeScope {
+ public:
+  explicit ChangeScope(Editor& editor)
+      : editor_(editor), outermost_(editor.operationDepth_++ == 0) {
+    if (outermost_) before_ = editor.WhatViewsShow();
+  }
+  ~ChangeScope() {
+    --editor_.operationDepth_;
+    // An operation that ends in an exception tells nothing: the host learns
+    // of its changes with the next one.
+    if (!outermost_ || editor_.host_ == nullptr || std::uncaught_exceptions() > 0) return;
+    const Shown after = editor_.WhatViewsShow();
+    EditorChanges changes;
+    changes.pixels = after.pixelRevision != before_->pixelRevision;
+    changes.overlays = after.rubberBand != before_->rubberBand ||
+                       after.linePreview != before_->linePreview ||
+                       after.blockTopLeft != before_->blockTopLeft ||
+                       after.blockRevision != before_->blockRevision;
+    changes.pointer = after.pointer != before_->pointer || after.pointerSeen != before_->pointerSeen;
+    changes.colours = after.primary != before_->primary ||
+                      after.secondary != before_->secondary ||
+                      after.background != before_->background;
+    changes.tool = after.tool != before_->tool;
+    if (changes.Any()) editor_.host_->EditorChanged(changes);
+  }
+  ChangeScope(const ChangeScope&) = delete;
+  ChangeScope& operator=(const ChangeScope&) = delete;
+
+ private:
+  Editor& editor_;
+  bool outermost_;
+  std::optional<Shown> before_;
+};
 
 // ---------------------------------------------------------------- icon, canvas and undo
 
@@ -58,6 +125,7 @@ Editor::Editor(EditorHost* host) : host_(host) {
 
 void Editor::Damage(const CanvasRect& r) {
   damage_ = damage_.United(r);
+  ++pixelRevision_;
 }
 
 CanvasRect Editor::TakeDamage() {
@@ -67,6 +135,7 @@ CanvasRect Editor::TakeDamage() {
 }
 
 void Editor::RebuildCanvas() {
+  const ChangeScope operation(*this);
   canvas_.Redraw(icon_);
   canvas_.DrawGrid();
   Damage(kWholeCanvas);
@@ -77,6 +146,7 @@ void Editor::TakeUndoSnapshot() {
 }
 
 void Editor::Undo() {
+  const ChangeScope operation(*this);
   if (!undoSnapshot_) return;
   icon_ = *undoSnapshot_;
   undoSnapshot_.reset();
@@ -84,17 +154,48 @@ void Editor::Undo() {
 }
 
 void Editor::ReplaceIcon(const Image32& icon) {
+  const ChangeScope operation(*this);
+  // A gesture under way (a picture dropped during a stroke) ends unwritten:
+  // its release would write into the new icon what was dragged over the old.
+  if (gestureActive_) {
+    gestureActive_ = false;
+    rubberBand_.reset();
+    linePreview_.reset();
+  }
   icon_ = icon;
   RebuildCanvas();
 }
 
 Colour Editor::ColourFor(MouseButtons buttons) const {
-  return buttons.IsRightAlone() ? secondary : primary;
+  return buttons.IsRightAlone() ? secondary_ : primary_;
+}
+
+// ---------------------------------------------------------------- colours
+
+void Editor::SetPrimary(Colour c) {
+  const ChangeScope operation(*this);
+  primary_ = c;
+}
+
+void Editor::SetSecondary(Colour c) {
+  const ChangeScope operation(*this);
+  secondary_ = c;
+}
+
+void Editor::SetBackground(Colour c) {
+  const ChangeScope operation(*this);
+  background_ = c;
+}
+
+void Editor::GiveColourToButton(std::optional<MouseButton> button, Colour c) {
+  if (button == MouseButton::kLeft) SetPrimary(c);
+  if (button == MouseButton::kRight) SetSecondary(c);
 }
 
 // ---------------------------------------------------------------- tools and the gesture
 
 void Editor::SelectTool(Tool tool) {
+  const ChangeScope operation(*this);
   SettleFloatingBlock(false);
   CancelSelection();
   tool_ = tool;
@@ -106,6 +207,7 @@ std::optional<CellRect> Editor::selection() const {
 }
 
 void Editor::PressOnCanvas(MouseButton button, double x, double y) {
+  const ChangeScope operation(*this);
   // Before anything else: undo after any pen press gives back the icon from
   // just before it, also when the press only ends a selection.
   if (tool_ == Tool::kPen) TakeUndoSnapshot();
@@ -121,7 +223,7 @@ void Editor::PressOnCanvas(MouseButton button, double x, double y) {
       // on the block itself grabs it: the lifted block then moves, like any
       // other, once the pointer is 12 pixels away.
       const CanvasRect outer = floating_->canvasRect();
-      GrabFloatingBlock(x - outer.left - 1, y - outer.top - 1);
+      GrabFloatingBlock(x - outer.left - kFloatingBlockBorder, y - outer.top - kFloatingBlockBorder);
     } else {
       CancelSelection();
     }
@@ -137,6 +239,7 @@ void Editor::PressOnCanvas(MouseButton button, double x, double y) {
 }
 
 void Editor::MoveOnCanvas(MouseButtons held, double x, double y) {
+  const ChangeScope operation(*this);
   FollowPointer(held, x, y);
 }
 
@@ -179,6 +282,7 @@ void Editor::FollowPointer(MouseButtons held, double x, double y) {
 }
 
 void Editor::ReleaseOnCanvas(MouseButton button) {
+  const ChangeScope operation(*this);
   if (!gestureActive_) return;
   gestureActive_ = false;
   switch (tool_) {
@@ -219,8 +323,8 @@ void Editor::CommitShape(MouseButton button) {
   TakeUndoSnapshot();
   // The right button swaps the pair: outline in the secondary colour, inside
   // in the primary one.
-  Colour border = primary;
-  Colour fill = secondary;
+  Colour border = primary_;
+  Colour fill = secondary_;
   if (MouseButtons(button).IsRightAlone()) std::swap(border, fill);
   if (rubberBand_) {
     const CellRect& box = rubberBand_->cells;
@@ -248,18 +352,22 @@ void Editor::FloodFillFromAnchor(MouseButton button) {
 // ---------------------------------------------------------------- floating block
 
 void Editor::GrabFloatingBlock(double x, double y) {
+  const ChangeScope operation(*this);
   if (floating_) floating_->Grab(x, y);
 }
 
 void Editor::DragOverFloatingBlock(double x, double y) {
+  const ChangeScope operation(*this);
   if (floating_) floating_->DragOverItself(x, y);
 }
 
 void Editor::DragOverCanvas(double x, double y) {
+  const ChangeScope operation(*this);
   if (floating_) floating_->DragOverCanvas(x, y);
 }
 
 void Editor::DropFloatingBlock() {
+  const ChangeScope operation(*this);
   if (!floating_) return;
   const FloatingBlock& block = *floating_;
   for (int i = 0; i < block.pixels.width; ++i) {
@@ -282,12 +390,14 @@ void Editor::SettleFloatingBlock(bool selectWhereDropped) {
 }
 
 void Editor::PressOnWindowBackground() {
+  const ChangeScope operation(*this);
   SettleFloatingBlock(false);
 }
 
 // ---------------------------------------------------------------- selection and clipboard
 
 void Editor::CancelSelection() {
+  const ChangeScope operation(*this);
   gestureActive_ = false;
   rubberBand_.reset();
   linePreview_.reset();
@@ -300,6 +410,7 @@ void Editor::SelectCells(const CellRect& cells) {
 }
 
 void Editor::SelectAll() {
+  const ChangeScope operation(*this);
   SelectCells({0, 0, kIconSize, kIconSize});
 }
 
@@ -333,22 +444,25 @@ void Editor::LiftSelection() {
   floating_ = FloatingBlock{CopyOfCells(cells), cells.topLeft(), 0, 0, ++blockRevision_};
   snapshotBeforeLift_ = icon_;
   // The hole the block leaves, in the secondary colour of this moment.
-  FillCells(cells, secondary);
+  FillCells(cells, secondary_);
   RebuildCanvas();
 }
 
 void Editor::CopySelection() {
+  const ChangeScope operation(*this);
   if (!rubberBand_) return;
   if (host_) host_->PutClipboard(CopyOfCells(rubberBand_->cells));
 }
 
 void Editor::EraseSelection() {
-  if (rubberBand_) FillCells(rubberBand_->cells, secondary);
+  const ChangeScope operation(*this);
+  if (rubberBand_) FillCells(rubberBand_->cells, secondary_);
   RebuildCanvas();
   CancelSelection();
 }
 
 void Editor::PasteFromClipboard() {
+  const ChangeScope operation(*this);
   // Kept before the clipboard is even looked at, so a paste of nothing still
   // replaces it.
   snapshotBeforeLift_ = icon_;
@@ -372,6 +486,7 @@ void Editor::PasteFromClipboard() {
 // ---------------------------------------------------------------- transforms
 
 void Editor::Rotate() {
+  const ChangeScope operation(*this);
   TakeUndoSnapshot();
   icon_ = RotatedClockwise(icon_);
   rubberBand_.reset();
@@ -379,6 +494,7 @@ void Editor::Rotate() {
 }
 
 void Editor::MirrorLeftRight() {
+  const ChangeScope operation(*this);
   TakeUndoSnapshot();
   icon_ = MirroredLeftRight(icon_);
   rubberBand_.reset();
@@ -386,6 +502,7 @@ void Editor::MirrorLeftRight() {
 }
 
 void Editor::MirrorTopBottom() {
+  const ChangeScope operation(*this);
   TakeUndoSnapshot();
   icon_ = MirroredTopBottom(icon_);
   rubberBand_.reset();
@@ -395,6 +512,7 @@ void Editor::MirrorTopBottom() {
 // ---------------------------------------------------------------- keys and commands
 
 void Editor::PressKey(Key key, Modifiers modifiers) {
+  const ChangeScope operation(*this);
   const bool withCtrl = modifiers.IsCtrlAlone();
   if (key == Key::kDelete) {
     // Throws a floating block away instead of writing it; a lifted block
@@ -434,6 +552,7 @@ void Editor::PressKey(Key key, Modifiers modifiers) {
 }
 
 void Editor::PrepareForCommand(Command command) {
+  const ChangeScope operation(*this);
   const bool cutOrCopy = command == Command::kCut || command == Command::kCopy;
   SettleFloatingBlock(cutOrCopy);
   if (!cutOrCopy && command != Command::kPaste) CancelSelection();
@@ -460,6 +579,7 @@ bool Editor::IsEditingCommand(Command command) {
 }
 
 bool Editor::RunCommand(Command command) {
+  const ChangeScope operation(*this);
   if (!IsEditingCommand(command)) return false;
   PrepareForCommand(command);
   switch (command) {
@@ -489,8 +609,12 @@ bool Editor::RunCommand(Command command) {
     case Command::kMirrorTopBottom:
       MirrorTopBottom();
       break;
-    default:
-      break;
+    case Command::kNew:
+    case Command::kOpen:
+    case Command::kSave:
+    case Command::kHomePage:
+    case Command::kHelp:
+      break;  // not editing commands: returned above
   }
   return true;
 }

@@ -40,9 +40,6 @@ enum class Tool {
   kEllipse,          // the ellipse inscribed in the dragged box
   kFilledEllipse,    // the same, filled
 };
-inline constexpr Tool kTools[] = {Tool::kPen,       Tool::kSelection,    Tool::kLine,
-                                  Tool::kFloodFill, Tool::kRectangle,    Tool::kFilledRectangle,
-                                  Tool::kEllipse,   Tool::kFilledEllipse};
 
 enum class ShapeKind { kRectangle, kEllipse };
 
@@ -63,18 +60,6 @@ enum class Command {
   kHomePage,
   kHelp,
 };
-inline constexpr Command kCommands[] = {Command::kNew,
-                                        Command::kOpen,
-                                        Command::kSave,
-                                        Command::kUndo,
-                                        Command::kCut,
-                                        Command::kCopy,
-                                        Command::kPaste,
-                                        Command::kRotate,
-                                        Command::kMirrorLeftRight,
-                                        Command::kMirrorTopBottom,
-                                        Command::kHomePage,
-                                        Command::kHelp};
 
 // The dash-dot outline over a box of cells. While a gesture of the selection
 // or a shape tool lasts it shows the box being dragged out (an ellipse tool
@@ -130,11 +115,28 @@ struct ClipboardPicture {
   Bitmap picture;
 };
 
-// What the core asks of the world around it: the system clipboard and the one
-// message it shows. The window implements it; tests use a fake.
+// What an operation of the editor changed, as its views see it. The editor
+// finds out itself, by comparing its state before and after each operation,
+// so no operation can forget to say.
+struct EditorChanges {
+  bool pixels = false;    // the icon and its canvas (TakeDamage says where)
+  bool overlays = false;  // rubber band, line preview, floating block
+  bool pointer = false;   // the cell under the pointer, and the bands on it
+  bool colours = false;   // primary, secondary or background colour
+  bool tool = false;      // the current tool
+  bool Any() const { return pixels || overlays || pointer || colours || tool; }
+  bool operator==(const EditorChanges&) const = default;
+};
+
+// What the core asks of the world around it: the system clipboard, the one
+// message it shows, and someone to tell what changed. The window implements
+// it; tests use a fake.
 class EditorHost {
  public:
   virtual ~EditorHost() = default;
+  // Once at the end of every operation that changed something a view shows
+  // (an operation made of others tells once, at its end).
+  virtual void EditorChanged(const EditorChanges& changes) = 0;
   virtual void PutClipboard(const Bitmap& picture) = 0;
   virtual ClipboardPicture TakeClipboard() = 0;
   // "Error480 ..." for a paste that cannot be shown.
@@ -153,9 +155,17 @@ class Editor {
 
   // ---- the editing colours ----
   // Left button, right button, and the colour written as transparent.
-  Colour primary = kBlack;
-  Colour secondary = kWhite;
-  Colour background = kStartBackground;
+  Colour primary() const { return primary_; }
+  Colour secondary() const { return secondary_; }
+  Colour background() const { return background_; }
+  void SetPrimary(Colour c);
+  void SetSecondary(Colour c);
+  // A new background colour changes no pixel: it changes which of them a
+  // saved file makes transparent.
+  void SetBackground(Colour c);
+  // A colour picked with a button (a palette cell, a chooser): the left
+  // button makes it primary, the right one secondary, any other neither.
+  void GiveColourToButton(std::optional<MouseButton> button, Colour c);
 
   // ---- the icon, its canvas and undo ----
   const Image32& icon() const { return icon_; }
@@ -173,7 +183,7 @@ class Editor {
   // Restores the icon from the snapshot and empties it; nothing without one.
   void Undo();
   // A new icon from outside (New, a picture import): no snapshot is taken
-  // and the one there stays.
+  // and the one there stays; a gesture under way ends without writing.
   void ReplaceIcon(const Image32& icon);
   // The part of the canvas changed since the last call, for repainting: the
   // pen changes one cell's square, everything else the whole canvas.
@@ -270,6 +280,12 @@ class Editor {
   bool RunCommand(Command command);
 
  private:
+  // Marks one operation: the outermost scope compares what the views show
+  // before and after, and tells the host once.
+  class ChangeScope;
+  struct Shown;
+  Shown WhatViewsShow() const;
+
   Colour ColourFor(MouseButtons buttons) const;
   void FollowPointer(MouseButtons held, double x, double y);
   void ShowRubberBand(ShapeKind shape, bool filled);
@@ -284,6 +300,11 @@ class Editor {
   void Damage(const CanvasRect& r);
 
   EditorHost* host_;
+  int operationDepth_ = 0;
+  unsigned pixelRevision_ = 0;  // counts changes of the icon's and the canvas's pixels
+  Colour primary_ = kBlack;
+  Colour secondary_ = kWhite;
+  Colour background_ = kStartBackground;
   Image32 icon_ = Image32::Filled(kWhite);
   Canvas canvas_;
   std::optional<Image32> undoSnapshot_;

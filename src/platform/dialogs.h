@@ -27,6 +27,15 @@ enum class MessageButtons { kOk, kYesNo, kYesNoCancel };
 enum class MessageIcon { kNone, kWarning };
 enum class Answer { kOk, kCancel, kYes, kNo };
 
+// The texts of a message box's Yes and No buttons, for a question that names
+// its buttons ("[いいえ]の場合…"), so they read as the question says in every
+// language. Empty: the texts of the user's language, as Qt gives them.
+struct ButtonTexts {
+  QString yes;
+  QString no;
+  bool operator==(const ButtonTexts&) const = default;
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -43,7 +52,12 @@ class Dialogs {
   // A message box; `text` breaks lines with CR LF. A box closed without a
   // button answers its safest one: OK, No, or Cancel.
   virtual Answer Ask(const QString& text, const QString& title, MessageButtons buttons,
-                     MessageIcon icon) = 0;
+                     MessageIcon icon, const ButtonTexts& texts) = 0;
+  // The same with the buttons in the user's language.
+  Answer Ask(const QString& text, const QString& title, MessageButtons buttons,
+             MessageIcon icon) {
+    return Ask(text, title, buttons, icon, ButtonTexts{});
+  }
 };
 
 }  // namespace tesmo

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace tesmo {
@@ -37,7 +38,7 @@ std::optional<Colour> QtDialogs::AskColour(Colour start) {
 }
 
 Answer QtDialogs::Ask(const QString& text, const QString& title, MessageButtons buttons,
-                      MessageIcon icon) {
+                      MessageIcon icon, const ButtonTexts& texts) {
   QString shown = text;
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   QMessageBox::StandardButtons offered = QMessageBox::Ok;
@@ -48,6 +49,12 @@ Answer QtDialogs::Ask(const QString& text, const QString& title, MessageButtons 
   QMessageBox box(icon == MessageIcon::kWarning ? QMessageBox::Warning : QMessageBox::NoIcon, title,
                   shown, offered, parent_);
   if (buttons == MessageButtons::kYesNoCancel) box.setEscapeButton(QMessageBox::Cancel);
+  if (QAbstractButton* yes = box.button(QMessageBox::Yes); yes && !texts.yes.isEmpty()) {
+    yes->setText(texts.yes);
+  }
+  if (QAbstractButton* no = box.button(QMessageBox::No); no && !texts.no.isEmpty()) {
+    no->setText(texts.no);
+  }
   switch (box.exec()) {
     case QMessageBox::Yes:
       return Answer::kYes;

@@ -20,8 +20,9 @@ class QtDialogs : public Dialogs {
   std::optional<QString> AskSavePath(const QString& proposed, const FileFilter& filter) override;
   std::optional<QString> AskOpenPath(const QString& proposed, const FileFilter& filter) override;
   std::optional<Colour> AskColour(Colour start) override;
-  Answer Ask(const QString& text, const QString& title, MessageButtons buttons,
-             MessageIcon icon) override;
+  using Dialogs::Ask;
+  Answer Ask(const QString& text, const QString& title, MessageButtons buttons, MessageIcon icon,
+             const ButtonTexts& texts) override;
 
  private:
   QWidget* parent_;

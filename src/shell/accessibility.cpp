@@ -4,11 +4,11 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
-#include <array>
+#include <utility>
 
 #include "shell/canvas_widget.h"
+#include "shell/catalogue.h"
 #include "shell/controls.h"
-#include "shell/main_window.h"
 
 namespace tesmo {
 
@@ -16,31 +16,6 @@ namespace {
 
 // The second action of a colour control: what a right-button press does.
 const QString kPressRightAction = QStringLiteral("PressRight");
-
-struct NamedColour {
-  Colour colour;
-  const char* name;
-};
-// The palette's colours by how they look; the darker half of the palette
-// says so ("暗い"), so no two cells share a name.
-constexpr std::array<NamedColour, 16> kColourNames = {{
-    {0x00000000, "黒"},
-    {0x00800000, "暗い青"},
-    {0x00008000, "暗い緑"},
-    {0x00808000, "暗い水色"},
-    {0x00000080, "暗い赤"},
-    {0x00800080, "暗い赤紫"},
-    {0x00008080, "暗い黄色"},
-    {0x00C0C0C0, "明るい灰色"},
-    {0x00808080, "灰色"},
-    {0x00FF0000, "青"},
-    {0x0000FF00, "緑"},
-    {0x00FFFF00, "水色"},
-    {0x000000FF, "赤"},
-    {0x00FF00FF, "赤紫"},
-    {0x0000FFFF, "黄色"},
-    {0x00FFFFFF, "白"},
-}};
 
 // The interface of a control that carries traits. Whatever the traits do not
 // say is answered as for any widget.
@@ -121,8 +96,8 @@ class ControlAccessible : public QAccessibleWidget {
 // The class decides, not whether traits are attached yet, so an interface
 // asked for early (a hide during the layout) still learns its traits later.
 bool IsOwnControl(QObject* o) {
-  return dynamic_cast<MainWindow*>(o) != nullptr || dynamic_cast<ImageButton*>(o) != nullptr ||
-         dynamic_cast<ColourBox*>(o) != nullptr || dynamic_cast<SunkenSurface*>(o) != nullptr ||
+  return o->objectName() == QLatin1String("mainWindow") ||
+         dynamic_cast<ImageButton*>(o) != nullptr || dynamic_cast<ColourSurface*>(o) != nullptr ||
          dynamic_cast<ActualSizeView*>(o) != nullptr || dynamic_cast<CanvasWidget*>(o) != nullptr;
 }
 
@@ -142,44 +117,10 @@ void AddColourActions(AccessibleTraits* t, std::function<void(MouseButton button
 }
 
 QString NameWithColour(const QString& what, Colour c) {
-  return what + QStringLiteral(": ") + ColourAccessibleName(c);
+  return what + QStringLiteral(": ") + ColourName(c);
 }
 
 }  // namespace
-
-QString ToolAccessibleName(Tool tool) {
-  switch (tool) {
-    case Tool::kPen:
-      return QStringLiteral("ペン");
-    case Tool::kSelection:
-      return QStringLiteral("範囲選択");
-    case Tool::kLine:
-      return QStringLiteral("直線");
-    case Tool::kFloodFill:
-      return QStringLiteral("塗りつぶし");
-    case Tool::kRectangle:
-      return QStringLiteral("四角形");
-    case Tool::kFilledRectangle:
-      return QStringLiteral("塗りつぶし四角形");
-    case Tool::kEllipse:
-      return QStringLiteral("楕円");
-    case Tool::kFilledEllipse:
-      return QStringLiteral("塗りつぶし楕円");
-  }
-  return QString();
-}
-
-QString ColourValueText(Colour c) {
-  const std::uint32_t argb = ToArgb(c) & 0xFFFFFFu;
-  return QStringLiteral("#%1").arg(argb, 6, 16, QLatin1Char('0')).toUpper();
-}
-
-QString ColourAccessibleName(Colour c) {
-  for (const NamedColour& n : kColourNames) {
-    if (n.colour == c) return QString::fromUtf8(n.name);
-  }
-  return ColourValueText(c);
-}
 
 AccessibleTraits::AccessibleTraits(QWidget* control, QAccessible::Role r)
     : QObject(control), role(r) {}
@@ -197,20 +138,30 @@ void InstallAccessibleFactory() {
   QAccessible::installFactory(&Factory);
 }
 
-WindowAccessibility::WindowAccessibility(MainWindow& window) : window_(window) {
+WindowAccessibility::WindowAccessibility(QWidget& window, const Editor& editor,
+                                         WindowActions actions)
+    : window_(window),
+      editor_(editor),
+      actions_(std::move(actions)),
+      toolShown_(editor.tool()),
+      primaryShown_(editor.primary()),
+      secondaryShown_(editor.secondary()),
+      backgroundShown_(editor.background()),
+      cellShown_(CellText(editor)) {
   InstallAccessibleFactory();
-  MainWindow* win = &window;
-  Editor* editor = &window.editor();
+  const Editor* e = &editor;
+  const WindowActions* act = &actions_;
 
   // The window: a frame named by its caption.
   {
-    auto* t = Describe(win, QAccessible::Window);
+    auto* t = Describe(&window, QAccessible::Window);
+    QWidget* win = &window;
     t->name = [win] { return win->windowTitle(); };
   }
 
   // Toolbar buttons: named by their tool tips; pressing runs the command.
-  for (const Command command : kCommands) {
-    auto* b = dynamic_cast<ImageButton*>(window.control(CommandButtonName(command)));
+  for (const CommandButton& entry : CommandButtons()) {
+    auto* b = dynamic_cast<ImageButton*>(Control(QString::fromLatin1(entry.control)));
     if (b == nullptr) continue;
     auto* t = Describe(b, QAccessible::Button);
     const QPointer<ImageButton> button(b);
@@ -220,30 +171,32 @@ WindowAccessibility::WindowAccessibility(MainWindow& window) : window_(window) {
                           }});
   }
 
-  // Tool buttons: checkable, the current tool checked.
-  for (const Tool tool : kTools) {
-    auto* b = dynamic_cast<ImageButton*>(window.control(ToolButtonName(tool)));
+  // Tool buttons: radio buttons, one of eight checked (the current tool), so
+  // a screen reader says which is current and that a choice checks it.
+  for (const ToolButton& entry : ToolButtons()) {
+    QWidget* b = Control(QString::fromLatin1(entry.control));
     if (b == nullptr) continue;
-    auto* t = Describe(b, QAccessible::Button);
-    const QString name = ToolAccessibleName(tool);
+    auto* t = Describe(b, QAccessible::RadioButton);
+    const Tool tool = entry.tool;
+    const QString name = ToolName(tool);
     t->name = [name] { return name; };
-    t->checked = [editor, tool] { return editor->tool() == tool; };
+    t->checked = [e, tool] { return e->tool() == tool; };
     t->actions.push_back({QAccessibleActionInterface::pressAction(),
-                          name + QStringLiteral("を使う"), [win, tool] { win->ChooseTool(tool); }});
+                          name + QStringLiteral("を使う"), [act, tool] { act->chooseTool(tool); }});
   }
 
   // Palette cells, counted from 1 as a person counts them.
-  for (int i = 0; i < static_cast<int>(kPalette.size()); ++i) {
-    auto* cell = dynamic_cast<ColourBox*>(window.control(PaletteCellName(i)));
+  for (int i = 0; i < static_cast<int>(PaletteColours().size()); ++i) {
+    auto* cell = dynamic_cast<ColourSurface*>(Control(PaletteCellName(i)));
     if (cell == nullptr) continue;
     auto* t = Describe(cell, QAccessible::Button);
-    const QPointer<ColourBox> box(cell);
+    const QPointer<ColourSurface> box(cell);
     const QString what = QStringLiteral("パレット %1").arg(i + 1);
     t->name = [box, what] { return box ? NameWithColour(what, box->colour()) : what; };
     t->description = [box] { return box ? ColourValueText(box->colour()) : QString(); };
     t->value = t->description;
     AddColourActions(
-        t, [win, i](MouseButton button) { win->PressPaletteCell(i, button); },
+        t, [act, i](MouseButton button) { act->pressPaletteCell(i, button); },
         QStringLiteral("左の色にする"), QStringLiteral("右の色にする"));
   }
 
@@ -251,7 +204,7 @@ WindowAccessibility::WindowAccessibility(MainWindow& window) : window_(window) {
   struct Swatch {
     const char* control;
     const char* what;
-    Colour Editor::*colour;
+    Colour (Editor::*colour)() const;
     QAccessible::Role role;
   };
   const Swatch swatches[] = {
@@ -261,46 +214,44 @@ WindowAccessibility::WindowAccessibility(MainWindow& window) : window_(window) {
       {"actualSizeBackground", "実サイズの背景", &Editor::background, QAccessible::Graphic},
   };
   for (const Swatch& s : swatches) {
-    QWidget* w = window.control(QString::fromUtf8(s.control));
+    QWidget* w = Control(QString::fromLatin1(s.control));
     if (w == nullptr) continue;
     auto* t = Describe(w, s.role);
     const QString what = QString::fromUtf8(s.what);
     const auto colour = s.colour;
-    t->name = [editor, what, colour] { return NameWithColour(what, editor->*colour); };
-    t->description = [editor, colour] { return ColourValueText(editor->*colour); };
+    t->name = [e, what, colour] { return NameWithColour(what, (e->*colour)()); };
+    t->description = [e, colour] { return ColourValueText((e->*colour)()); };
     t->value = t->description;
   }
-  if (auto* t = AccessibleTraits::Of(window.control(QStringLiteral("backgroundSwatch")))) {
+  if (auto* t = AccessibleTraits::Of(Control(QStringLiteral("backgroundSwatch")))) {
     AddColourActions(
-        t, [win](MouseButton button) { win->PressBackgroundSwatch(button); },
+        t, [act](MouseButton button) { act->pressBackgroundSwatch(button); },
         QStringLiteral("背景色を選び、左の色にもする"),
         QStringLiteral("背景色を選び、右の色にもする"));
   }
 
   // The chooser of other colours: its picture is a spectrum, and the colour
   // it keeps never shows, so it is named by what it does.
-  if (QWidget* w = window.control(QStringLiteral("otherColourChooser"))) {
+  if (QWidget* w = Control(QStringLiteral("otherColourChooser"))) {
     auto* t = Describe(w, QAccessible::Button);
     t->name = [] { return QStringLiteral("他の色を選ぶ"); };
     AddColourActions(
-        t, [win](MouseButton button) { win->PressOtherColourChooser(button); },
+        t, [act](MouseButton button) { act->pressOtherColourChooser(button); },
         QStringLiteral("色を選んで左の色にする"), QStringLiteral("色を選んで右の色にする"));
   }
 
   // The icon at actual size, and the zoomed canvas telling the cell under
   // the pointer as the readout beside it does.
-  if (QWidget* w = window.control(QStringLiteral("actualSizeView"))) {
+  if (QWidget* w = Control(QStringLiteral("actualSizeView"))) {
     auto* t = Describe(w, QAccessible::Graphic);
     t->name = [] { return QStringLiteral("実サイズのアイコン"); };
   }
-  if (QWidget* w = window.control(QStringLiteral("canvas"))) {
+  if (QWidget* w = Control(QStringLiteral("canvas"))) {
     auto* t = Describe(w, QAccessible::Canvas);
     t->name = [] { return QStringLiteral("キャンバス"); };
-    t->description = [editor] { return CellText(*editor); };
+    t->description = [e] { return CellText(*e); };
     t->value = t->description;
   }
-
-  shown_ = Current();
 }
 
 WindowAccessibility::~WindowAccessibility() {
@@ -320,45 +271,51 @@ QString CellText(const Editor& e) {
   return QStringLiteral("列 %1、行 %2").arg(e.pointerCell().column).arg(e.pointerCell().row);
 }
 
-WindowAccessibility::Shown WindowAccessibility::Current() const {
-  const Editor& e = window_.editor();
-  return {e.tool(), e.primary, e.secondary, e.background, CellText(e)};
+QWidget* WindowAccessibility::Control(const QString& name) const {
+  return window_.findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
 }
 
-void WindowAccessibility::Announce(const char* controlName, QAccessible::Event event) const {
-  QWidget* w = window_.control(QString::fromUtf8(controlName));
+void WindowAccessibility::Announce(const QString& controlName, QAccessible::Event event) const {
+  QWidget* w = Control(controlName);
   if (w == nullptr) return;
   QAccessibleEvent e(w, event);
   QAccessible::updateAccessibility(&e);
 }
 
-void WindowAccessibility::ViewsChanged() {
-  const Shown now = Current();
-  const Shown before = shown_;
-  shown_ = now;
+void WindowAccessibility::EditorChanged(const EditorChanges& changes) {
   // As Qt's own widgets do, the events go out whether or not anyone listens;
   // Qt drops them when no assistive technology is on.
-  if (now.tool != before.tool) {
+  if (changes.tool && editor_.tool() != toolShown_) {
     QAccessible::State changed;
     changed.checked = true;
-    for (Tool tool : {before.tool, now.tool}) {
-      QWidget* b = window_.control(ToolButtonName(tool));
+    for (Tool tool : {toolShown_, editor_.tool()}) {
+      QWidget* b = Control(ToolButtonName(tool));
       if (b == nullptr) continue;
       QAccessibleStateChangeEvent e(b, changed);
       QAccessible::updateAccessibility(&e);
     }
+    toolShown_ = editor_.tool();
   }
   const auto colourChanged = [this](const char* control) {
-    Announce(control, QAccessible::NameChanged);
-    Announce(control, QAccessible::DescriptionChanged);
+    Announce(QString::fromLatin1(control), QAccessible::NameChanged);
+    Announce(QString::fromLatin1(control), QAccessible::DescriptionChanged);
   };
-  if (now.primary != before.primary) colourChanged("primarySwatch");
-  if (now.secondary != before.secondary) colourChanged("secondarySwatch");
-  if (now.background != before.background) {
-    colourChanged("backgroundSwatch");
-    colourChanged("actualSizeBackground");
+  if (changes.colours) {
+    if (editor_.primary() != primaryShown_) colourChanged("primarySwatch");
+    if (editor_.secondary() != secondaryShown_) colourChanged("secondarySwatch");
+    if (editor_.background() != backgroundShown_) {
+      colourChanged("backgroundSwatch");
+      colourChanged("actualSizeBackground");
+    }
+    primaryShown_ = editor_.primary();
+    secondaryShown_ = editor_.secondary();
+    backgroundShown_ = editor_.background();
   }
-  if (now.cell != before.cell) Announce("canvas", QAccessible::DescriptionChanged);
+  if (changes.pointer) {
+    const QString cell = CellText(editor_);
+    if (cell != cellShown_) Announce(QStringLiteral("canvas"), QAccessible::DescriptionChanged);
+    cellShown_ = cell;
+  }
 }
 
 }  // namespace tesmo

@@ -20,18 +20,9 @@ class QWidget;
 
 namespace tesmo {
 
-class MainWindow;
-
-// The tool's name as assistive technology says it: "ペン", "範囲選択", ...
-QString ToolAccessibleName(Tool tool);
-// A colour as "#RRGGBB", the notation of the colour dialog.
-QString ColourValueText(Colour c);
 // The cell under the pointer as the readout shows it ("列 5、行 12"), or
 // empty while the readout shows none.
 QString CellText(const Editor& editor);
-// A colour's spoken name: the Japanese name of a palette colour ("赤"), or
-// its "#RRGGBB" for any other colour.
-QString ColourAccessibleName(Colour c);
 
 // Something a control can be told to do, as a click or a press on it does.
 struct AccessibleAction {
@@ -61,34 +52,45 @@ class AccessibleTraits : public QObject {
   static AccessibleTraits* Of(const QObject* control);
 };
 
-// Lets Qt build interfaces from the traits. Installing twice does nothing more.
+// Lets Qt build interfaces from the traits for the window's own controls
+// (the window itself is known by its object name, "mainWindow", which it
+// takes before anything can ask). Installing twice does nothing more.
 void InstallAccessibleFactory();
+
+// What the window's controls do when assistive technology presses them, as
+// the pointer's presses do (the toolbar buttons press themselves).
+struct WindowActions {
+  std::function<void(Tool tool)> chooseTool;
+  std::function<void(int cell, MouseButton button)> pressPaletteCell;
+  std::function<void(MouseButton button)> pressBackgroundSwatch;
+  std::function<void(MouseButton button)> pressOtherColourChooser;
+};
 
 // Describes every control of one window and tells assistive technology what
 // changed: the checked tool, the colours in the swatches, the cell under the
-// pointer.
+// pointer. The controls are found by their object names.
 class WindowAccessibility {
  public:
-  explicit WindowAccessibility(MainWindow& window);
+  WindowAccessibility(QWidget& window, const Editor& editor, WindowActions actions);
   ~WindowAccessibility();
   WindowAccessibility(const WindowAccessibility&) = delete;
   WindowAccessibility& operator=(const WindowAccessibility&) = delete;
-  // Called after the window brought its views up to date.
-  void ViewsChanged();
+  // Called with what the editor said changed, once the window's views show it.
+  void EditorChanged(const EditorChanges& changes);
 
  private:
-  struct Shown {
-    Tool tool = Tool::kPen;
-    Colour primary = 0, secondary = 0, background = 0;
-    QString cell;
-  };
   AccessibleTraits* Describe(QWidget* control, QAccessible::Role role);
-  Shown Current() const;
-  void Announce(const char* controlName, QAccessible::Event event) const;
+  QWidget* Control(const QString& name) const;
+  void Announce(const QString& controlName, QAccessible::Event event) const;
 
-  MainWindow& window_;
+  QWidget& window_;
+  const Editor& editor_;
+  WindowActions actions_;
   std::vector<QPointer<AccessibleTraits>> traits_;
-  Shown shown_;
+  // What assistive technology was last told.
+  Tool toolShown_;
+  Colour primaryShown_, secondaryShown_, backgroundShown_;
+  QString cellShown_;
 };
 
 }  // namespace tesmo

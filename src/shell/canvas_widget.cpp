@@ -2,6 +2,8 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -12,13 +14,14 @@
 #include <cstdlib>
 
 #include "editor/raster.h"
+#include "shell/controls.h"
 #include "shell/qt_input.h"
 
 namespace tesmo {
 
 namespace {
 
-constexpr QRgb kBandColour = ToArgb(0x008080FF);
+constexpr QRgb kPointerBandColour = ToArgb(0x008080FF);
 constexpr QRgb kBlockBorder = ToArgb(0x00000000);
 constexpr QRgb kBlockMargin = ToArgb(kWhite);
 constexpr QRgb kBlockGrid = ToArgb(kGridColour);
@@ -180,6 +183,11 @@ void CanvasWidget::SyncWithEditor() {
   if (!dirty.isEmpty()) update(dirty.translated(kFrame, kFrame));
 }
 
+void CanvasWidget::ForgetLastRepaint() {
+  lastDamage_ = QRect();
+  lastRepaint_ = QRegion();
+}
+
 QRect CanvasWidget::VisibleBlock() const {
   const std::optional<FloatingBlock>& block = editor_.floatingBlock();
   if (!block) return QRect();
@@ -196,8 +204,8 @@ void CanvasWidget::Compose(const QRect& areaIn) {
   }
   // Back to front: the two bands, the line preview, the rubber band, the block.
   const Cell pointer = editor_.pointerCell();
-  OutlineRect(composed_, area, ToQRect(ColumnBandRect(pointer.column)), kBandColour);
-  OutlineRect(composed_, area, ToQRect(RowBandRect(pointer.row)), kBandColour);
+  OutlineRect(composed_, area, ToQRect(ColumnBandRect(pointer.column)), kPointerBandColour);
+  OutlineRect(composed_, area, ToQRect(RowBandRect(pointer.row)), kPointerBandColour);
   if (const std::optional<LinePreview>& line = editor_.linePreview()) {
     const CanvasPoint from = LinePointOfCell(line->from);
     const CanvasPoint to = LinePointOfCell(line->to);
@@ -215,8 +223,8 @@ void CanvasWidget::Compose(const QRect& areaIn) {
     const FloatingBlock& f = *block;
     const QRect outer = ToQRect(f.canvasRect());
     const QRect part = outer.intersected(area);
-    // Squares start 3 pixels inside the outer corner: border, then 2 of margin.
-    const int sx0 = outer.left() + 3, sy0 = outer.top() + 3;
+    // The squares start inside the border and the margin.
+    const int sx0 = outer.left() + kFloatingBlockInset, sy0 = outer.top() + kFloatingBlockInset;
     const int sw = kCellPitch * f.pixels.width, sh = kCellPitch * f.pixels.height;
     for (int y = part.top(); y <= part.bottom(); ++y) {
       auto* line = reinterpret_cast<QRgb*>(composed_.scanLine(y));
@@ -255,7 +263,8 @@ void CanvasWidget::paintEvent(QPaintEvent* e) {
   const QRect area = e->rect().translated(-kFrame, -kFrame).intersected(kDrawingArea);
   Compose(area);
   if (!area.isEmpty()) p.drawImage(area.translated(kFrame, kFrame), composed_, area);
-  // The flat one-pixel frame.
+  // The flat one-pixel frame; with the keyboard's focus, every other pixel
+  // of it inverted.
   const QRect outer = rect();
   if (!QRect(kFrame, kFrame, kCanvasSize, kCanvasSize).contains(e->rect())) {
     const QColor fc = QColor::fromRgb(kFrameColour);
@@ -263,15 +272,7 @@ void CanvasWidget::paintEvent(QPaintEvent* e) {
     p.fillRect(QRect(0, outer.height() - 1, outer.width(), 1), fc);
     p.fillRect(QRect(0, 0, 1, outer.height()), fc);
     p.fillRect(QRect(outer.width() - 1, 0, 1, outer.height()), fc);
-  }
-}
-
-void CanvasWidget::AfterCoreCall() {
-  // The window's refresh brings the canvas up to date along with its own views.
-  if (afterEvent) {
-    afterEvent();
-  } else {
-    SyncWithEditor();
+    if (focusShown_ && hasFocus()) DrawFocusRing(p, outer.adjusted(-2, -2, 3, 3));
   }
 }
 
@@ -293,15 +294,12 @@ namespace {
 // inside its one-pixel border.
 QPointF InBlock(const FloatingBlock& block, QPointF canvasPos) {
   const CanvasRect outer = block.canvasRect();
-  return canvasPos - QPointF(outer.left + 1, outer.top + 1);
+  return canvasPos - QPointF(outer.left + kFloatingBlockBorder, outer.top + kFloatingBlockBorder);
 }
 }  // namespace
 
-void CanvasWidget::mousePressEvent(QMouseEvent* e) {
-  e->accept();
-  const std::optional<MouseButton> button = ToMouseButton(e->button());
-  if (!button || blockDragActive_) return;
-  const PointerOnCanvas at = ToCanvas(e->position());
+void CanvasWidget::Press(MouseButton button, const PointerOnCanvas& at) {
+  if (blockDragActive_) return;
   // A press on the frame line, or a further button pressed off the drawing
   // area during a gesture, is not a press on the canvas: nothing anchors at
   // cell 32 or -1, nothing is dropped or lifted.
@@ -309,22 +307,20 @@ void CanvasWidget::mousePressEvent(QMouseEvent* e) {
   const QPointF p = at.pos;
   const QPoint px(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
   pressHeld_ = true;
+  pressButton_ = button;
   if (editor_.HasFloatingBlock() && VisibleBlock().contains(px)) {
     const QPointF inBlock = InBlock(*editor_.floatingBlock(), p);
     editor_.GrabFloatingBlock(inBlock.x(), inBlock.y());
     blockDragActive_ = true;
   } else {
     const bool wasFloating = editor_.HasFloatingBlock();
-    editor_.PressOnCanvas(*button, p.x(), p.y());
+    editor_.PressOnCanvas(button, p.x(), p.y());
     // A press inside a selection lifts it, and the drag starts at once.
     if (!wasFloating && editor_.HasFloatingBlock()) blockDragActive_ = true;
   }
-  AfterCoreCall();
 }
 
-void CanvasWidget::mouseMoveEvent(QMouseEvent* e) {
-  e->accept();
-  const PointerOnCanvas at = ToCanvas(e->position());
+void CanvasWidget::Move(MouseButtons held, const PointerOnCanvas& at) {
   const QPointF p = at.pos;
   if (blockDragActive_) {
     // Only drag-overs on the block or on the canvas move the block; off the
@@ -343,25 +339,153 @@ void CanvasWidget::mouseMoveEvent(QMouseEvent* e) {
     // its drawing area; during one, moves beyond it count too (a gesture
     // keeps its last shape inside, the readout shows where the pointer is).
     if (!at.onDrawingArea && !pressHeld_) return;
-    editor_.MoveOnCanvas(ToMouseButtons(e->buttons()), p.x(), p.y());
+    editor_.MoveOnCanvas(held, p.x(), p.y());
   }
-  AfterCoreCall();
 }
 
-void CanvasWidget::mouseReleaseEvent(QMouseEvent* e) {
-  e->accept();
-  const bool lastButton = ToMouseButtons(e->buttons()).None();
+void CanvasWidget::Release(MouseButton button, MouseButtons stillHeld) {
+  const bool lastButton = stillHeld.None();
   if (lastButton) pressHeld_ = false;
   if (blockDragActive_) {
     // The drag ends with the last button; the block stays where it is.
     if (lastButton) blockDragActive_ = false;
     return;
   }
-  const std::optional<MouseButton> button = ToMouseButton(e->button());
-  if (!button) return;
   // Wherever it happens, a release ends a gesture (a frame press started none).
-  editor_.ReleaseOnCanvas(*button);
-  AfterCoreCall();
+  editor_.ReleaseOnCanvas(button);
+}
+
+void CanvasWidget::ForgetPress() {
+  pressHeld_ = false;
+  blockDragActive_ = false;
+  keyboardPressHeld_ = false;
+}
+
+void CanvasWidget::mousePressEvent(QMouseEvent* e) {
+  e->accept();
+  ForgetLastRepaint();
+  const std::optional<MouseButton> button = ToMouseButton(e->button());
+  if (!button || keyboardPressHeld_) return;
+  Press(*button, ToCanvas(e->position()));
+}
+
+void CanvasWidget::mouseMoveEvent(QMouseEvent* e) {
+  e->accept();
+  ForgetLastRepaint();
+  const MouseButtons held = ToMouseButtons(e->buttons());
+  if (pressHeld_ && !keyboardPressHeld_ && held.None()) {
+    // The release of the press under way never came (it went to a drag and
+    // drop, or to another window): it ends here, before the pointer paints.
+    Release(pressButton_, MouseButtons());
+  }
+  if (keyboardPressHeld_) return;  // the keyboard's press owns the gesture
+  Move(held, ToCanvas(e->position()));
+}
+
+void CanvasWidget::mouseReleaseEvent(QMouseEvent* e) {
+  e->accept();
+  ForgetLastRepaint();
+  const std::optional<MouseButton> button = ToMouseButton(e->button());
+  if (keyboardPressHeld_) return;
+  if (!button) {
+    if (ToMouseButtons(e->buttons()).None()) pressHeld_ = blockDragActive_ = false;
+    return;
+  }
+  Release(*button, ToMouseButtons(e->buttons()));
+}
+
+// ---------------------------------------------------------------- keyboard
+
+CanvasWidget::PointerOnCanvas CanvasWidget::AtCell(Cell cell) {
+  PointerOnCanvas at;
+  at.pos = QPointF(kCellPitch * cell.column + kCellPitch / 2 - 1,
+                   kCellPitch * cell.row + kCellPitch / 2 - 1);
+  at.onDrawingArea = true;
+  return at;
+}
+
+void CanvasWidget::MoveKeyboardPointer(Cell cell) {
+  cell.column = std::clamp(cell.column, 0, kIconSize - 1);
+  cell.row = std::clamp(cell.row, 0, kIconSize - 1);
+  MouseButtons held;
+  if (keyboardPressHeld_) held = MouseButtons(pressButton_);
+  Move(held, AtCell(cell));
+}
+
+void CanvasWidget::keyPressEvent(QKeyEvent* e) {
+  const int key = e->key();
+  const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+  const bool plain = (mods & ~Qt::ShiftModifier) == 0;
+  const bool shift = mods.testFlag(Qt::ShiftModifier);
+  // The cell the keyboard works on: where the pointer was last, on the icon.
+  Cell cell = editor_.pointerCell();
+  cell.column = std::clamp(cell.column, 0, kIconSize - 1);
+  cell.row = std::clamp(cell.row, 0, kIconSize - 1);
+  ForgetLastRepaint();
+  if (plain && !shift && (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
+                          key == Qt::Key_Down)) {
+    e->accept();
+    if (key == Qt::Key_Left) --cell.column;
+    if (key == Qt::Key_Right) ++cell.column;
+    if (key == Qt::Key_Up) --cell.row;
+    if (key == Qt::Key_Down) ++cell.row;
+    MoveKeyboardPointer(cell);
+    return;
+  }
+  const MouseButton button = shift ? MouseButton::kRight : MouseButton::kLeft;
+  if (plain && key == Qt::Key_Space) {
+    e->accept();
+    if (e->isAutoRepeat() || keyboardPressHeld_ || pressHeld_) return;
+    Press(button, AtCell(cell));
+    keyboardPressHeld_ = pressHeld_;
+    return;
+  }
+  if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    e->accept();
+    if (e->isAutoRepeat() || keyboardPressHeld_ || pressHeld_) return;
+    Press(button, AtCell(cell));
+    if (pressHeld_) Release(button, MouseButtons());
+    return;
+  }
+  e->ignore();  // on to the window: its keys work whatever has the focus
+}
+
+void CanvasWidget::keyReleaseEvent(QKeyEvent* e) {
+  if (e->key() != Qt::Key_Space) {
+    e->ignore();
+    return;
+  }
+  e->accept();
+  if (e->isAutoRepeat() || !keyboardPressHeld_) return;
+  ForgetLastRepaint();
+  keyboardPressHeld_ = false;
+  Release(pressButton_, MouseButtons());
+}
+
+void CanvasWidget::focusInEvent(QFocusEvent* e) {
+  focusShown_ = FocusShowsFor(e->reason(), focusShown_);
+  if (focusShown_) {
+    update();
+    // The keyboard's pointer shows at once: the bands and the readout mark
+    // the cell the arrows move from.
+    if (!pressHeld_) {
+      Cell cell = editor_.pointerCell();
+      MoveKeyboardPointer(cell);
+    }
+  }
+  QWidget::focusInEvent(e);
+}
+
+void CanvasWidget::focusOutEvent(QFocusEvent* e) {
+  const bool away = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
+  if (focusShown_) update();
+  if (!away) focusShown_ = false;
+  // Space let go elsewhere would never come back here.
+  if (keyboardPressHeld_ && !away) {
+    keyboardPressHeld_ = false;
+    Release(pressButton_, MouseButtons());
+  }
+  QWidget::focusOutEvent(e);
 }
 
 void CanvasWidget::dragEnterEvent(QDragEnterEvent* e) {

@@ -6,6 +6,13 @@
 // grab and drag-overs. The one-pixel frame line
 // around the drawing area is not part of it: a press there does nothing, and a
 // move there counts only while a press made on the drawing area is held.
+//
+// The keyboard drives it as the pointer does: with the focus on the canvas
+// the arrows move the pointer's cell (the bands and the readout follow it),
+// Space held down is the left button held there (Shift+Space the right one),
+// so a line, a shape or a block's drag is Space down, arrows, Space up;
+// Return is a click. The focus, when it came from the keyboard, shows as an
+// inverted dotted frame line.
 
 #include <QImage>
 #include <QMimeData>
@@ -26,22 +33,24 @@ class CanvasWidget : public QWidget {
 
   CanvasWidget(QWidget* parent, Editor& editor);
 
-  // Called after every core call made from here, so the window can bring its
-  // own views (readout, actual-size view) up to date; it must call
-  // SyncWithEditor. Without it the canvas syncs itself.
-  std::function<void()> afterEvent;
   // Files dropped on the canvas.
   std::function<void(const QMimeData* data)> onFilesDropped;
 
+  // Ends a press under way (of the pointer or of the keyboard) without a
+  // release: what it held is let go, as when a picture replaces the icon.
+  void ForgetPress();
+
   // Repaints what the last core calls changed: the canvas damage and every
-  // overlay that moved, appeared, disappeared or changed.
+  // overlay that moved, appeared, disappeared or changed. The window calls it
+  // when the editor tells it that pixels, overlays or the pointer changed.
   void SyncWithEditor();
 
   // The canvas as shown (canvas pixels with the overlays), 384×384.
   QImage composedImage();
   bool blockDragActive() const { return blockDragActive_; }
-  // What the last SyncWithEditor found: the canvas pixels the core changed,
-  // and everything handed to update(), both in drawing-area pixels.
+  // What the last pointer event led to (through SyncWithEditor; nothing when
+  // the editor said nothing changed): the canvas pixels the core changed, and
+  // everything handed to update(), both in drawing-area pixels.
   QRect lastDamage() const { return lastDamage_; }
   QRegion lastRepaint() const { return lastRepaint_; }
 
@@ -50,6 +59,10 @@ class CanvasWidget : public QWidget {
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dropEvent(QDropEvent* e) override;
 
@@ -71,10 +84,19 @@ class CanvasWidget : public QWidget {
     bool onDrawingArea = false;
   };
   static PointerOnCanvas ToCanvas(QPointF widgetPos);
+  // What a press, a move and a release do, from the mouse or the keyboard.
+  void Press(MouseButton button, const PointerOnCanvas& at);
+  void Move(MouseButtons held, const PointerOnCanvas& at);
+  void Release(MouseButton button, MouseButtons stillHeld);
+  // The keyboard's pointer: the centre of `cell`.
+  static PointerOnCanvas AtCell(Cell cell);
+  // Moves the keyboard's pointer to `cell` (kept on the icon).
+  void MoveKeyboardPointer(Cell cell);
   OverlayState CaptureOverlays() const;
   void Compose(const QRect& area);
   QRect VisibleBlock() const;
-  void AfterCoreCall();
+  // At the start of each pointer event: nothing repainted yet.
+  void ForgetLastRepaint();
 
   Editor& editor_;
   QImage composed_;
@@ -83,6 +105,10 @@ class CanvasWidget : public QWidget {
   // A press on the drawing area went to the core and a button is still held:
   // its moves and release count wherever the pointer goes.
   bool pressHeld_ = false;
+  MouseButton pressButton_ = MouseButton::kLeft;
+  // Space is held down: the keyboard's press under way.
+  bool keyboardPressHeld_ = false;
+  bool focusShown_ = false;
   QRect lastDamage_;
   QRegion lastRepaint_;
 };

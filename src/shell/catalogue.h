@@ -64,7 +64,8 @@ QString ToolButtonName(Tool tool);
 QString ToolName(Tool tool);
 // "paletteCell0" to "paletteCell15".
 QString PaletteCellName(int index);
-// A palette cell's rectangle: 25 × 25, neighbours sharing their border pixel.
+// A palette cell's rectangle (from the catalogue): neighbours share their
+// border pixel.
 QRect PaletteCellRect(int index);
 // A colour's spoken name: the name of a palette colour ("赤"), or its
 // "#RRGGBB" for any other colour.

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 
 namespace tesmo {
 
@@ -37,44 +38,133 @@ void DrawSunkenFrame(QPainter& p, const QRect& r, int width) {
   }
 }
 
-ColourBox::ColourBox(QWidget* parent, Colour colour, bool bordered)
-    : QWidget(parent), colour_(colour), bordered_(bordered) {
+KeyboardControl::KeyboardControl(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
 }
 
-void ColourBox::SetColour(Colour c) {
+void KeyboardControl::SetKeyboardReachable(std::function<void(KeyboardPress)> press) {
+  press_ = std::move(press);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void KeyboardControl::keyPressEvent(QKeyEvent* e) {
+  const int key = e->key();
+  const bool shift = e->modifiers().testFlag(Qt::ShiftModifier);
+  const bool plain = (e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0;
+  if (plain && press_ && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    e->accept();
+    if (!e->isAutoRepeat()) press_(shift ? KeyboardPress::kSecondary : KeyboardPress::kPrimary);
+    return;
+  }
+  if (plain && !shift && onArrow &&
+      (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)) {
+    e->accept();
+    onArrow(static_cast<Qt::Key>(key));
+    return;
+  }
+  e->ignore();  // on to the window
+}
+
+bool FocusShowsFor(Qt::FocusReason reason, bool wasShown) {
+  switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:  // an arrow moved it
+      return true;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+      return wasShown;
+    case Qt::MouseFocusReason:
+    case Qt::MenuBarFocusReason:
+    case Qt::NoFocusReason:
+      return false;
+  }
+  return false;
+}
+
+void KeyboardControl::focusInEvent(QFocusEvent* e) {
+  focusShown_ = FocusShowsFor(e->reason(), focusShown_);
+  if (focusShown_) update();
+  QWidget::focusInEvent(e);
+}
+
+void KeyboardControl::focusOutEvent(QFocusEvent* e) {
+  // A dialog or another window taking the focus keeps the ring for the return.
+  const bool away = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
+  if (focusShown_) update();
+  if (!away) focusShown_ = false;
+  QWidget::focusOutEvent(e);
+}
+
+void KeyboardControl::PaintFocus(QPainter& p) const {
+  if (focusShown_ && hasFocus()) DrawFocusRing(p, rect());
+}
+
+void DrawFocusRing(QPainter& p, const QRect& r) {
+  const QRect ring = r.adjusted(2, 2, -3, -3);
+  if (ring.width() <= 0 || ring.height() <= 0) return;
+  p.save();
+  p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  const QColor invert = Qt::white;
+  // Every other pixel round the ring, each pixel once.
+  auto dot = [&](int x, int y, int i) {
+    if (i % 2 == 0) p.fillRect(x, y, 1, 1, invert);
+  };
+  int i = 0;
+  for (int x = ring.left(); x <= ring.right(); ++x) dot(x, ring.top(), i++);
+  for (int y = ring.top() + 1; y <= ring.bottom(); ++y) dot(ring.right(), y, i++);
+  for (int x = ring.right() - 1; x >= ring.left(); --x) dot(x, ring.bottom(), i++);
+  for (int y = ring.bottom() - 1; y > ring.top(); --y) dot(ring.left(), y, i++);
+  p.restore();
+}
+
+ColourSurface::ColourSurface(QWidget* parent, Colour colour, int frameWidth)
+    : KeyboardControl(parent), colour_(colour), frameWidth_(frameWidth) {}
+
+void ColourSurface::SetColour(Colour c) {
   if (c == colour_) return;
   colour_ = c;
   update();
 }
 
-void ColourBox::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), Qc(colour_));
-  if (bordered_) DrawSunkenFrame(p, rect(), 1);
+void ColourSurface::SetPicture(const QPixmap& p) {
+  picture_ = p;
+  update();
 }
 
-void ColourBox::mousePressEvent(QMouseEvent* e) {
+void ColourSurface::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  if (picture_.isNull()) {
+    p.fillRect(rect(), Qc(colour_));
+  } else {
+    p.fillRect(rect(), Qt::white);
+    p.drawPixmap(QPoint(frameWidth_, frameWidth_), picture_);
+  }
+  if (frameWidth_ > 0) DrawSunkenFrame(p, rect(), frameWidth_);
+  PaintFocus(p);
+}
+
+void ColourSurface::mousePressEvent(QMouseEvent* e) {
   ReportPress(onPress, e);
 }
 
 // The second press of a double click is no press of its own: a colour is
 // chosen once, and a dialog opened by the first press is not opened again.
-void ColourBox::mouseDoubleClickEvent(QMouseEvent* e) {
+void ColourSurface::mouseDoubleClickEvent(QMouseEvent* e) {
   e->ignore();
 }
 
 ImageButton::ImageButton(QWidget* parent, const QImage& picture)
-    : QWidget(parent), picture_(QPixmap::fromImage(picture)) {  // none: a blank button
+    : KeyboardControl(parent), picture_(QPixmap::fromImage(picture)) {  // none: a blank button
   setMouseTracking(true);
-  setFocusPolicy(Qt::NoFocus);
 }
 
 void ImageButton::paintEvent(QPaintEvent*) {
-  if (picture_.isNull()) return;
   QPainter p(this);
   // Drawn at its own size; enlarged by the device pixel ratio without smoothing.
-  p.drawPixmap(rect(), picture_);
+  if (!picture_.isNull()) p.drawPixmap(rect(), picture_);
+  PaintFocus(p);
 }
 
 void ImageButton::mousePressEvent(QMouseEvent* e) {
@@ -119,42 +209,6 @@ void FrameOverlay::paintEvent(QPaintEvent*) {
   p.fillRect(0, h - b, w, b, c);
   p.fillRect(0, b, b, h - 2 * b, c);
   p.fillRect(w - b, b, b, h - 2 * b, c);
-}
-
-SunkenSurface::SunkenSurface(QWidget* parent, Colour background)
-    : QWidget(parent), background_(background) {
-  setFocusPolicy(Qt::NoFocus);
-}
-
-void SunkenSurface::SetPicture(const QPixmap& p) {
-  picture_ = p;
-  update();
-}
-
-void SunkenSurface::SetBackground(Colour c) {
-  if (c == background_) return;
-  background_ = c;
-  update();
-}
-
-void SunkenSurface::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  const QRect inner = rect().adjusted(2, 2, -2, -2);
-  if (picture_.isNull()) {
-    p.fillRect(inner, Qc(background_));
-  } else {
-    p.fillRect(inner, Qt::white);
-    p.drawPixmap(inner.topLeft(), picture_);
-  }
-  DrawSunkenFrame(p, rect(), 2);
-}
-
-void SunkenSurface::mousePressEvent(QMouseEvent* e) {
-  ReportPress(onPress, e);
-}
-
-void SunkenSurface::mouseDoubleClickEvent(QMouseEvent* e) {
-  e->ignore();
 }
 
 ActualSizeView::ActualSizeView(QWidget* parent)

@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QWindow>
 #include <QUrl>
 #include <algorithm>
 #include <string_view>
@@ -25,6 +27,7 @@
 #include "files/clipboard_picture.h"
 #include "platform/qt_dialogs.h"
 #include "shell/accessibility.h"
+#include "shell/catalogue.h"
 #include "shell/qt_input.h"
 #include "shell/window_pictures.h"
 #include "tesmo/version.h"
@@ -38,7 +41,7 @@ constexpr int kClientHeight = 573;
 constexpr Colour kWindowColour = 0x00C0FFC0;
 constexpr Colour kBannerColour = 0x00404040;
 constexpr Colour kBannerText = 0x00C0FFC0;
-constexpr Colour kBandColour = 0x0080FF80;
+constexpr Colour kToolBandColour = 0x0080FF80;
 constexpr Colour kLinkTextColour = 0x00808000;
 constexpr Colour kShadowColour = 0x00808000;
 constexpr Colour kMarkerColour = 0x00808000;
@@ -67,63 +70,14 @@ class BannerLabel : public QLabel {
   }
 };
 
-// The toolbar: 48 × 48 buttons along the top, apart from the home page and
-// the manual at the right end.
-struct ToolbarEntry {
-  Command command;
-  int left;
-  const char* tip;
-  const char* picture;
-  const char* name;
-};
-constexpr int kToolbarTop = 16;
-constexpr int kToolbarButtonSize = 48;
-constexpr ToolbarEntry kToolbar[] = {
-    {Command::kNew, 0, "新規", "buttons/new", "newButton"},
-    {Command::kOpen, 48, "開く", "buttons/open", "openButton"},
-    {Command::kSave, 96, "保存", "buttons/save", "saveButton"},
-    {Command::kUndo, 144, "元に戻す", "buttons/undo", "undoButton"},
-    {Command::kCut, 192, "切り取り", "buttons/cut", "cutButton"},
-    {Command::kCopy, 240, "コピー", "buttons/copy", "copyButton"},
-    {Command::kPaste, 288, "貼り付け", "buttons/paste", "pasteButton"},
-    {Command::kRotate, 336, "回転", "buttons/rotate", "rotateButton"},
-    {Command::kMirrorLeftRight, 384, "左右反転", "buttons/mirror_left_right", "mirrorLeftRightButton"},
-    {Command::kMirrorTopBottom, 432, "上下反転", "buttons/mirror_top_bottom", "mirrorTopBottomButton"},
-    {Command::kHomePage, 696, "purlo soft♪ホームページへアクセスします", "buttons/home_page",
-     "homePageButton"},
-    {Command::kHelp, 744, "説明書", "buttons/help", "helpButton"},
-};
-
-// The tool buttons: 32 × 32, in two rows on the band below the toolbar.
-struct ToolButtonEntry {
-  Tool tool;
-  int left;
-  int top;
-  const char* picture;
-  const char* name;
-};
-constexpr int kToolButtonSize = 32;
-constexpr ToolButtonEntry kToolButtons[] = {
-    {Tool::kPen, 8, 72, "buttons/pen_tool", "penToolButton"},
-    {Tool::kSelection, 8, 112, "buttons/selection_tool", "selectionToolButton"},
-    {Tool::kLine, 48, 72, "buttons/line_tool", "lineToolButton"},
-    {Tool::kFloodFill, 48, 112, "buttons/flood_fill_tool", "floodFillToolButton"},
-    {Tool::kRectangle, 88, 72, "buttons/rectangle_tool", "rectangleToolButton"},
-    {Tool::kFilledRectangle, 88, 112, "buttons/filled_rectangle_tool", "filledRectangleToolButton"},
-    {Tool::kEllipse, 128, 72, "buttons/ellipse_tool", "ellipseToolButton"},
-    {Tool::kFilledEllipse, 128, 112, "buttons/filled_ellipse_tool", "filledEllipseToolButton"},
-};
-
-const ToolButtonEntry& ToolButtonOf(Tool tool) {
-  for (const ToolButtonEntry& t : kToolButtons) {
-    if (t.tool == tool) return t;
-  }
-  return kToolButtons[0];
+QRect ToolButtonRect(Tool tool) {
+  return ToolButtonOf(tool).rect.ToQRect();
 }
 
-QRect ToolButtonRect(Tool tool) {
-  const ToolButtonEntry& t = ToolButtonOf(tool);
-  return QRect(t.left, t.top, kToolButtonSize, kToolButtonSize);
+// A button's picture: resources/buttons/PICTURE.png, baked into the program.
+QImage ButtonPicture(const char* picture) {
+  const QString name = QStringLiteral("buttons/") + QString::fromLatin1(picture);
+  return WindowPicture(name);
 }
 
 // The captions over the colours and the actual-size view: black text on the
@@ -140,14 +94,6 @@ constexpr CaptionEntry kCaptions[] = {
     {"rightButtonCaption", "右：", 224, 120, 0},    {"otherColourCaption", "他の色", 508, 72, 0},
     {"backgroundCaption", "背景色", 552, 72, 0},    {"actualSizeCaption", "実サイズ", 609, 168, 78},
 };
-
-// The palette: two rows of eight 25 × 25 cells, neighbours sharing their
-// border pixel.
-QRect PaletteCellRect(int index) {
-  const int column = index % 8;
-  const int row = index / 8;
-  return QRect(312 + 24 * column, 88 + 24 * row, 25, 25);
-}
 
 // Where the other controls stand, in window pixels, in the order they are
 // made (later ones lie on top).
@@ -198,21 +144,6 @@ QLabel* AddCaption(QWidget* parent, const QString& name, const QString& text, QP
 
 }  // namespace
 
-QString CommandButtonName(Command command) {
-  for (const ToolbarEntry& t : kToolbar) {
-    if (t.command == command) return QString::fromLatin1(t.name);
-  }
-  return QString();
-}
-
-QString ToolButtonName(Tool tool) {
-  return QString::fromLatin1(ToolButtonOf(tool).name);
-}
-
-QString PaletteCellName(int index) {
-  return QStringLiteral("paletteCell%1").arg(index);
-}
-
 QPoint PlaceInside(const QRect& available, const QSize& window) {
   // Centred on each axis where the window fits; where it does not, its top or
   // left edge (and with it the title bar) stays on the screen.
@@ -243,6 +174,8 @@ void InstallFontSubstitutions() {
 
 MainWindow::MainWindow(const QString& commandLineText, const ShellServices& services)
     : editor_(this), commandLine_(commandLineText) {
+  // The name first: assistive technology knows the window by it.
+  setObjectName(QStringLiteral("mainWindow"));
   // Before anything asks for an interface of the controls.
   InstallAccessibleFactory();
   if (services.dialog) {
@@ -264,7 +197,6 @@ MainWindow::MainWindow(const QString& commandLineText, const ShellServices& serv
     opener_ = ownOpener_.get();
   }
 
-  setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(QStringLiteral("Tesmo[purlo softZelvo]"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -276,10 +208,10 @@ MainWindow::MainWindow(const QString& commandLineText, const ShellServices& serv
   setAutoFillBackground(true);
   setMouseTracking(true);
   setAcceptDrops(true);
-  // The window is the only thing here that takes the focus (every control
-  // refuses it), so every key comes to keyPressEvent, also a key sent to a
-  // control, which passes it on unanswered.
-  setFocusPolicy(Qt::StrongFocus);
+  // The window holds the focus until Tab gives it to a control (it is no
+  // stop of Tab's itself); a control passes every key it does not answer on
+  // to keyPressEvent, so the editing keys work whatever has the focus.
+  setFocusPolicy(Qt::ClickFocus);
   QIcon icon;
   for (const QImage& size : WindowPictures(u"app")) icon.addPixmap(QPixmap::fromImage(size));
   if (!icon.isNull()) setWindowIcon(icon);
@@ -292,7 +224,14 @@ MainWindow::MainWindow(const QString& commandLineText, const ShellServices& serv
 
   InstallFontSubstitutions();
   BuildLayout();
-  accessibility_ = std::make_unique<WindowAccessibility>(*this);
+  SetUpKeyboardAccess();
+  setFocus();  // no control shows a focus until the keyboard moves it
+  accessibility_ = std::make_unique<WindowAccessibility>(
+      *this, editor_,
+      WindowActions{[this](Tool tool) { ChooseTool(tool); },
+                    [this](int cell, MouseButton b) { PressPaletteCell(cell, b); },
+                    [this](MouseButton b) { PressBackgroundSwatch(b); },
+                    [this](MouseButton b) { PressOtherColourChooser(b); }});
   StartUp();
 }
 
@@ -301,7 +240,7 @@ MainWindow::~MainWindow() = default;
 void MainWindow::BuildLayout() {
   // Creation order is stacking order: the bands at the back, then captions,
   // colours, buttons and the window's overlays, then the surfaces on top.
-  toolBand_ = Place(new ColourBox(this, kBandColour, false), "toolBand");
+  toolBand_ = Place(new ColourSurface(this, kToolBandColour, 0), "toolBand");
   toolBand_->setMouseTracking(true);
 
   versionBanner_ =
@@ -330,41 +269,42 @@ void MainWindow::BuildLayout() {
   }
 
   // The colour choosers report their presses; the swatches only show.
-  primarySwatch_ = Place(new ColourBox(this, editor_.primary, true), "primarySwatch");
-  secondarySwatch_ = Place(new ColourBox(this, editor_.secondary, true), "secondarySwatch");
-  for (int i = 0; i < static_cast<int>(paletteCells_.size()); ++i) {
-    auto* cell = new ColourBox(this, kPalette[static_cast<std::size_t>(i)], true);
+  primarySwatch_ = Place(new ColourSurface(this, editor_.primary(), 1), "primarySwatch");
+  secondarySwatch_ = Place(new ColourSurface(this, editor_.secondary(), 1), "secondarySwatch");
+  const std::span<const PaletteColour> palette = PaletteColours();
+  for (int i = 0; i < static_cast<int>(palette.size()); ++i) {
+    auto* cell = new ColourSurface(this, palette[static_cast<std::size_t>(i)].colour, 1);
     cell->setObjectName(PaletteCellName(i));
     cell->setGeometry(PaletteCellRect(i));
     cell->onPress = [this, i](Qt::MouseButton b) { PressPaletteCell(i, ToMouseButton(b)); };
-    paletteCells_[static_cast<std::size_t>(i)] = cell;
+    paletteCells_.push_back(cell);
   }
-  backgroundSwatch_ = Place(new ColourBox(this, editor_.background, true), "backgroundSwatch");
+  backgroundSwatch_ = Place(new ColourSurface(this, editor_.background(), 1), "backgroundSwatch");
   backgroundSwatch_->onPress = [this](Qt::MouseButton b) {
     PressBackgroundSwatch(ToMouseButton(b));
   };
 
-  Place(new ColourBox(this, kShadowColour, false), "canvasShadow");
+  Place(new ColourSurface(this, kShadowColour, 0), "canvasShadow");
 
   columnReadout_ =
       AddCaption(this, QStringLiteral("columnReadout"), QStringLiteral("-"), kColumnReadoutPlace);
   rowReadout_ =
       AddCaption(this, QStringLiteral("rowReadout"), QStringLiteral("-"), kRowReadoutPlace);
 
-  for (const ToolbarEntry& t : kToolbar) {
-    auto* b = new ImageButton(this, WindowPicture(QString::fromLatin1(t.picture)));
-    b->setObjectName(QString::fromLatin1(t.name));
-    b->setGeometry(t.left, kToolbarTop, kToolbarButtonSize, kToolbarButtonSize);
-    b->setToolTip(QString::fromUtf8(t.tip));
-    const Command command = t.command;
+  for (const CommandButton& entry : CommandButtons()) {
+    auto* b = new ImageButton(this, ButtonPicture(entry.picture));
+    b->setObjectName(QString::fromLatin1(entry.control));
+    b->setGeometry(entry.rect.ToQRect());
+    b->setToolTip(QString::fromUtf8(entry.toolTip));
+    const Command command = entry.command;
     b->onClick = [this, command] { RunCommand(command); };
     b->onHover = [this, b] { ShowHoverHighlight(b); };
   }
-  for (const ToolButtonEntry& t : kToolButtons) {
-    auto* b = new ImageButton(this, WindowPicture(QString::fromLatin1(t.picture)));
-    b->setObjectName(QString::fromLatin1(t.name));
-    b->setGeometry(ToolButtonRect(t.tool));
-    const Tool tool = t.tool;
+  for (const ToolButton& entry : ToolButtons()) {
+    auto* b = new ImageButton(this, ButtonPicture(entry.picture));
+    b->setObjectName(QString::fromLatin1(entry.control));
+    b->setGeometry(entry.rect.ToQRect());
+    const Tool tool = entry.tool;
     b->onClick = [this, tool] { ChooseTool(tool); };
     b->onHover = [this, b] { ShowHoverHighlight(b); };
   }
@@ -376,31 +316,110 @@ void MainWindow::BuildLayout() {
   hoverHighlight_->setObjectName(QStringLiteral("hoverHighlight"));
   hoverHighlight_->hide();
 
-  otherColourChooser_ = Place(new SunkenSurface(this, kWhite), "otherColourChooser");
+  otherColourChooser_ = Place(new ColourSurface(this, kWhite, 2), "otherColourChooser");
   otherColourChooser_->SetPicture(QPixmap::fromImage(WindowPicture(u"pictures/hues")));
   otherColourChooser_->onPress = [this](Qt::MouseButton b) {
     PressOtherColourChooser(ToMouseButton(b));
   };
   actualSizeBackground_ =
-      Place(new SunkenSurface(this, editor_.background), "actualSizeBackground");
+      Place(new ColourSurface(this, editor_.background(), 2), "actualSizeBackground");
   actualSizeView_ = Place(new ActualSizeView(this), "actualSizeView");
+  actualSizeView_->SetImage(editor_.icon());
   canvas_ = Place(new CanvasWidget(this, editor_), "canvas");
-  canvas_->afterEvent = [this] { RefreshViews(); };
   canvas_->onFilesDropped = [this](const QMimeData* m) { OpenDroppedFiles(m); };
+}
+
+void MainWindow::SetUpKeyboardAccess() {
+  const auto button = [this](const char* name) {
+    return static_cast<KeyboardControl*>(control(QString::fromLatin1(name)));
+  };
+  std::vector<QWidget*> toolbar, tools, palette, colours;
+  for (const CommandButton& entry : CommandButtons()) {
+    KeyboardControl* b = button(entry.control);
+    const Command command = entry.command;
+    // The right button does nothing on a toolbar button; Shift+Space neither.
+    b->SetKeyboardReachable([this, command](KeyboardPress press) {
+      if (press == KeyboardPress::kPrimary) RunCommand(command);
+    });
+    toolbar.push_back(b);
+  }
+  // Reading order: the upper row of tool buttons, then the lower one.
+  std::vector<const ToolButton*> byPlace;
+  for (const ToolButton& entry : ToolButtons()) byPlace.push_back(&entry);
+  std::stable_sort(byPlace.begin(), byPlace.end(), [](const ToolButton* a, const ToolButton* b) {
+    return a->rect.top < b->rect.top || (a->rect.top == b->rect.top && a->rect.left < b->rect.left);
+  });
+  for (const ToolButton* entry : byPlace) {
+    KeyboardControl* b = button(entry->control);
+    const Tool tool = entry->tool;
+    b->SetKeyboardReachable([this, tool](KeyboardPress press) {
+      if (press == KeyboardPress::kPrimary) ChooseTool(tool);
+    });
+    tools.push_back(b);
+  }
+  const auto asButton = [](KeyboardPress press) {
+    return press == KeyboardPress::kPrimary ? MouseButton::kLeft : MouseButton::kRight;
+  };
+  for (int i = 0; i < static_cast<int>(paletteCells_.size()); ++i) {
+    ColourSurface* cell = paletteCells_[static_cast<std::size_t>(i)];
+    cell->SetKeyboardReachable(
+        [this, i, asButton](KeyboardPress press) { PressPaletteCell(i, asButton(press)); });
+    palette.push_back(cell);
+  }
+  otherColourChooser_->SetKeyboardReachable(
+      [this, asButton](KeyboardPress press) { PressOtherColourChooser(asButton(press)); });
+  backgroundSwatch_->SetKeyboardReachable(
+      [this, asButton](KeyboardPress press) { PressBackgroundSwatch(asButton(press)); });
+  colours = {otherColourChooser_, backgroundSwatch_};
+
+  focusGroups_ = {std::move(toolbar), std::move(tools), std::move(palette), std::move(colours)};
+  std::vector<QWidget*> chain;
+  for (std::size_t g = 0; g < focusGroups_.size(); ++g) {
+    for (QWidget* w : focusGroups_[g]) {
+      chain.push_back(w);
+      static_cast<KeyboardControl*>(w)->onArrow = [this, g, w](Qt::Key arrow) {
+        MoveFocusWithin(focusGroups_[g], w, arrow);
+      };
+    }
+  }
+  canvas_->setFocusPolicy(Qt::StrongFocus);
+  chain.push_back(canvas_);
+  for (std::size_t i = 0; i + 1 < chain.size(); ++i) QWidget::setTabOrder(chain[i], chain[i + 1]);
+}
+
+void MainWindow::MoveFocusWithin(const std::vector<QWidget*>& group, QWidget* from, Qt::Key arrow) {
+  // The nearest member whose centre lies that way, nearer on the arrow's own
+  // axis first; none: the focus stays.
+  const QPoint c = from->geometry().center();
+  QWidget* best = nullptr;
+  long bestCost = 0;
+  for (QWidget* w : group) {
+    const QPoint d = w->geometry().center() - c;
+    int along = 0, across = 0;
+    switch (arrow) {
+      case Qt::Key_Left: along = -d.x(), across = d.y(); break;
+      case Qt::Key_Right: along = d.x(), across = d.y(); break;
+      case Qt::Key_Up: along = -d.y(), across = d.x(); break;
+      case Qt::Key_Down: along = d.y(), across = d.x(); break;
+      default: return;
+    }
+    if (along <= 0) continue;
+    const long cost = along + 4L * std::abs(across);
+    if (best == nullptr || cost < bestCost) best = w, bestCost = cost;
+  }
+  if (best != nullptr) best->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::StartUp() {
   // The per-user data folder first, so the link mode's hand-over at close
   // has it whatever happens next.
   dataDir_ = EnsureDataFolder();
-  doc_.title = QStringLiteral("無題");
   ShowCaption();
   // The save dialog proposes the title in the desktop folder (or, without
   // one, the home folder).
   doc_.proposedPath =
       SaveDialogStartName(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
-                          QDir::homePath(), doc_.title);
-  RefreshViews();
+                          QDir::homePath(), doc_.title());
   // The link mode shows its notice now; a picture named on the command line
   // is opened once the event loop runs (OpenCommandLinePicture).
   if (IsLinkMode(commandLine_)) {
@@ -411,7 +430,6 @@ void MainWindow::StartUp() {
 
 void MainWindow::OpenCommandLinePicture() {
   tesmo::OpenCommandLinePicture(*dialog_, editor_, doc_, commandLine_);
-  RefreshViews();
 }
 
 void MainWindow::ShowCaption() {
@@ -431,41 +449,39 @@ QRect MainWindow::hoverHighlightRect() const {
   return hoverHighlight_->geometry();
 }
 
-void MainWindow::RefreshViews() {
-  canvas_->SyncWithEditor();
-  actualSizeView_->SetImage(editor_.icon());
-  primarySwatch_->SetColour(editor_.primary);
-  secondarySwatch_->SetColour(editor_.secondary);
-  backgroundSwatch_->SetColour(editor_.background);
-  actualSizeBackground_->SetBackground(editor_.background);
-  const Cell pointer = editor_.pointerCell();
-  const auto showReadout = [this](QLabel* readout, int value) {
-    const QString text = editor_.pointerSeen() ? QString::number(value) : QStringLiteral("-");
-    if (readout->text() == text) return;
-    readout->setText(text);
-    readout->adjustSize();
-  };
-  showReadout(columnReadout_, pointer.column);
-  showReadout(rowReadout_, pointer.row);
-  const QRect marked = ToolButtonRect(editor_.tool());
-  if (toolMarker_->geometry() != marked) toolMarker_->setGeometry(marked);
-  ShowCaption();
-  if (accessibility_) accessibility_->ViewsChanged();
+void MainWindow::EditorChanged(const EditorChanges& changes) {
+  if (changes.pixels || changes.overlays || changes.pointer) canvas_->SyncWithEditor();
+  if (changes.pixels) actualSizeView_->SetImage(editor_.icon());
+  if (changes.colours) {
+    primarySwatch_->SetColour(editor_.primary());
+    secondarySwatch_->SetColour(editor_.secondary());
+    backgroundSwatch_->SetColour(editor_.background());
+    actualSizeBackground_->SetColour(editor_.background());
+  }
+  if (changes.pointer) {
+    const Cell pointer = editor_.pointerCell();
+    const auto showReadout = [this](QLabel* readout, int value) {
+      const QString text = editor_.pointerSeen() ? QString::number(value) : QStringLiteral("-");
+      if (readout->text() == text) return;
+      readout->setText(text);
+      readout->adjustSize();
+    };
+    showReadout(columnReadout_, pointer.column);
+    showReadout(rowReadout_, pointer.row);
+  }
+  if (changes.tool) toolMarker_->setGeometry(ToolButtonRect(editor_.tool()));
+  if (accessibility_) accessibility_->EditorChanged(changes);
 }
 
 // ---------------------------------------------------------------- commands
 
 void MainWindow::RunCommand(Command command) {
   HideHoverHighlight();
-  if (editor_.RunCommand(command)) {
-    RefreshViews();
-    return;
-  }
+  if (editor_.RunCommand(command)) return;
   // The window's own commands: the core settles a floating block and ends
   // the selection first, and the views show that before a dialog or another
   // program comes up.
   editor_.PrepareForCommand(command);
-  RefreshViews();
   switch (command) {
     case Command::kSave:
       SaveIconAs(*dialog_, editor_, doc_);
@@ -482,68 +498,68 @@ void MainWindow::RunCommand(Command command) {
     case Command::kHomePage:
       OpenHomePage();
       break;
-    default:
+    case Command::kUndo:
+    case Command::kCut:
+    case Command::kCopy:
+    case Command::kPaste:
+    case Command::kRotate:
+    case Command::kMirrorLeftRight:
+    case Command::kMirrorTopBottom:
       break;  // the editing commands, which the core ran above
   }
-  RefreshViews();
 }
 
 void MainWindow::OpenHelpPage() {
   // The program's folder as it is; the URL carries it as one argument.
   const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/drumo.htm");
-  if (!opener_->Open(QUrl::fromLocalFile(page))) {
-    // No opener on this desktop (xdg-open missing): say where the manual is.
+  // Nothing opened it (no opener on this desktop, or no browser behind it):
+  // say where the manual is.
+  opener_->Open(QUrl::fromLocalFile(page), [this, page] {
     dialog_->Ask(kHelpNotOpenedText + QDir::toNativeSeparators(page), windowTitle(),
                  MessageButtons::kOk, MessageIcon::kWarning);
-  }
+  });
 }
 
 void MainWindow::OpenHomePage() {
   const QString address = QString::fromUtf8(kHomePageUrl);
-  if (!opener_->Open(QUrl(address))) {
+  opener_->Open(QUrl(address), [this, address] {
     dialog_->Ask(kHomePageNotOpenedText + address, windowTitle(), MessageButtons::kOk,
                  MessageIcon::kWarning);
-  }
+  });
 }
 
 void MainWindow::ChooseTool(Tool tool) {
   HideHoverHighlight();
   editor_.SelectTool(tool);
-  RefreshViews();
 }
 
 // ---------------------------------------------------------------- colours
 
-void MainWindow::ChooseColour(Colour start, Colour& keeper, std::optional<MouseButton> button) {
-  const std::optional<Colour> chosen = dialog_->AskColour(start);
-  if (!chosen) return;  // cancelled: nothing changes, what the chooser keeps included
-  keeper = *chosen;
-  GiveToButton(button, *chosen);
-  RefreshViews();
-}
-
-void MainWindow::GiveToButton(std::optional<MouseButton> button, Colour colour) {
-  if (button == MouseButton::kLeft) editor_.primary = colour;
-  if (button == MouseButton::kRight) editor_.secondary = colour;
+std::optional<Colour> MainWindow::AskColour(Colour start) {
+  return dialog_->AskColour(start);
 }
 
 void MainWindow::PressPaletteCell(int index, std::optional<MouseButton> button) {
   if (index < 0 || index >= static_cast<int>(paletteCells_.size())) return;
-  GiveToButton(button, paletteCells_[static_cast<std::size_t>(index)]->colour());
-  RefreshViews();
+  editor_.GiveColourToButton(button, paletteCells_[static_cast<std::size_t>(index)]->colour());
 }
 
 void MainWindow::PressOtherColourChooser(std::optional<MouseButton> button) {
   // The dialog starts from the primary colour whichever button was pressed;
-  // the chooser keeps what was chosen even when no button takes it.
-  ChooseColour(editor_.primary, otherColour_, button);
+  // the chooser keeps what was chosen even when no button takes it. A
+  // cancelled dialog changes nothing, what the chooser keeps included.
+  const std::optional<Colour> chosen = AskColour(editor_.primary());
+  if (!chosen) return;
+  otherColour_ = *chosen;
+  editor_.GiveColourToButton(button, *chosen);
 }
 
 void MainWindow::PressBackgroundSwatch(std::optional<MouseButton> button) {
-  // A new background colour changes no pixel of the icon: it changes which
-  // of them the saved file makes transparent, and the frame around the
-  // actual-size view shows it.
-  ChooseColour(editor_.background, editor_.background, button);
+  // The frame around the actual-size view shows the background colour.
+  const std::optional<Colour> chosen = AskColour(editor_.background());
+  if (!chosen) return;
+  editor_.SetBackground(*chosen);
+  editor_.GiveColourToButton(button, *chosen);
 }
 
 // ---------------------------------------------------------------- hover highlight and keys
@@ -561,11 +577,14 @@ void MainWindow::HideHoverHighlight() {
 
 void MainWindow::PressKey(Key key, Modifiers modifiers) {
   editor_.PressKey(key, modifiers);
-  RefreshViews();
 }
 
 void MainWindow::OpenDroppedFiles(const QMimeData* mime) {
   if (mime == nullptr) return;
+  // A drop can come while a press on the canvas is held (its release then
+  // never reaches the canvas): the gesture ends here, before the picture
+  // replaces the icon.
+  canvas_->ForgetPress();
   // The raw URI list keeps file names that are not UTF-8 as they are.
   const QString uriList = QStringLiteral("text/uri-list");
   if (mime->hasFormat(uriList)) {
@@ -573,7 +592,6 @@ void MainWindow::OpenDroppedFiles(const QMimeData* mime) {
   } else {
     OpenDroppedFile(*dialog_, editor_, doc_, mime->urls());
   }
-  RefreshViews();
 }
 
 // ---------------------------------------------------------------- core host
@@ -608,7 +626,6 @@ void MainWindow::mousePressEvent(QMouseEvent* e) {
   if (childAt(e->position().toPoint()) != nullptr) return;
   if (!ToMouseButton(e->button())) return;
   editor_.PressOnWindowBackground();
-  RefreshViews();
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* e) {
@@ -631,6 +648,61 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     HandIconToCompanion(*dialog_, editor_, doc_, dataDir_, static_cast<quint64>(winId()));
   }
   e->accept();
+}
+
+void MainWindow::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (QWindow* w = windowHandle(); w != nullptr && !followsWindowState_) {
+    followsWindowState_ = true;
+    // Emitted as the state is asked for, before the compositor answers.
+    connect(w, &QWindow::windowStateChanged, this, [this](Qt::WindowState s) { KeepFixedSize(s); });
+  }
+}
+
+// The window has one size. Some title bars offer to maximise it whatever its
+// size hints say (Qt's own on Wayland), and a compositor that maximises a
+// window demands exactly its size of it: a window that held on to its own
+// size then would be cut off by the compositor. So when a maximised or
+// full-screen state is asked for, the size is let go before the compositor
+// answers (KeepFixedSize); once the state has come the window asks to be
+// back (changeEvent); and only when it is back at its own size does it hold
+// that size again (resizeEvent).
+void MainWindow::KeepFixedSize(Qt::WindowState requested) {
+  if (requested == Qt::WindowMaximized || requested == Qt::WindowFullScreen) {
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+}
+
+void MainWindow::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::WindowStateChange) return;
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // After this event, not inside it: the state change is still being made.
+    QTimer::singleShot(0, this, [this] {
+      setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+      // Where no compositor holds the window to a state's size (X11,
+      // Windows), a window that never left its size holds it again at once;
+      // on Wayland only the compositor's answer brings it back (resizeEvent).
+      const QSize own(kClientWidth, kClientHeight);
+      if (size() == own && !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        setFixedSize(own);
+      }
+    });
+  }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  const QSize own(kClientWidth, kClientHeight);
+  if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) || maximumSize() == own) {
+    return;
+  }
+  if (size() == own) {
+    setFixedSize(own);  // back: held again
+  } else {
+    resize(own);  // a size given while the window was let go: not taken
+  }
 }
 
 }  // namespace tesmo

@@ -7,9 +7,9 @@
 #include <QMimeData>
 #include <QString>
 #include <QWidget>
-#include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "editor/editor.h"
 #include "document/document.h"
@@ -26,11 +26,6 @@ class WindowAccessibility;
 // The version banner's text: "Ver. ", the major number, ".", the minor number
 // with at least two digits, and five spaces.
 QString BannerText(int major, int minor);
-
-// The 16 palette colours, in cell order (the classic text-mode order).
-inline constexpr std::array<Colour, 16> kPalette = {
-    0x00000000, 0x00800000, 0x00008000, 0x00808000, 0x00000080, 0x00800080, 0x00008080, 0x00C0C0C0,
-    0x00808080, 0x00FF0000, 0x0000FF00, 0x00FFFF00, 0x000000FF, 0x00FF00FF, 0x0000FFFF, 0x00FFFFFF};
 
 // When the desktop cannot open the manual or the maker's page: what could not
 // be opened, then the path or address to open by hand.
@@ -54,13 +49,6 @@ inline const QString kPasteErrorText =
 // Maps the link-mode notice's font name to a Japanese Gothic that is installed.
 void InstallFontSubstitutions();
 
-// The object names of the toolbar's and the tool buttons ("saveButton",
-// "penToolButton"...) and of the palette's cells ("paletteCell0" to
-// "paletteCell15"), by which tests and tools find them.
-QString CommandButtonName(Command command);
-QString ToolButtonName(Tool tool);
-QString PaletteCellName(int index);
-
 // What the window uses of the world outside. Null members get the real thing
 // (Qt's dialogs, the system clipboard, the desktop's opener); tests pass fakes.
 // The objects passed in must outlive the window.
@@ -72,8 +60,9 @@ struct ShellServices {
 
 class MainWindow : public QWidget, public EditorHost {
  public:
-  // Lays the window out and runs the start-up with the given command-line text,
-  // all but the import of a picture it names (see OpenCommandLinePicture).
+  // Lays the window out and runs the start-up with the given command-line text
+  // (CommandLineText of the program's arguments), all but the import of a
+  // picture it names (see OpenCommandLinePicture).
   explicit MainWindow(const QString& commandLineText, const ShellServices& services = {});
   ~MainWindow() override;
   // The last step of the start-up: a command line that is neither empty nor
@@ -108,11 +97,12 @@ class MainWindow : public QWidget, public EditorHost {
   void PressKey(Key key, Modifiers modifiers);
   // A drop on the window, the canvas or its shadow: its first file is opened.
   void OpenDroppedFiles(const QMimeData* mime);
-  // Brings every view up to date with the core: canvas, actual size, swatches,
-  // readout, tool marker and caption.
-  void RefreshViews();
 
   // EditorHost
+  // The one way the window's views follow the core: the canvas, the
+  // actual-size view, the swatches, the readout, the tool marker and what
+  // assistive technology hears.
+  void EditorChanged(const EditorChanges& changes) override;
   void PutClipboard(const Bitmap& picture) override;
   ClipboardPicture TakeClipboard() override;
   void ShowPasteError() override;
@@ -124,20 +114,27 @@ class MainWindow : public QWidget, public EditorHost {
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dropEvent(QDropEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void BuildLayout();
+  // Tab and Shift+Tab through the toolbar, the tool buttons, the palette, the
+  // two colour choosers and the canvas, in reading order; Space and Return
+  // press; the arrows move within a group of buttons.
+  void SetUpKeyboardAccess();
+  void MoveFocusWithin(const std::vector<QWidget*>& group, QWidget* from, Qt::Key arrow);
+  // The window keeps its one size: a maximised or full-screen state, asked
+  // for by a title bar or by the compositor, is answered by going back.
+  void KeepFixedSize(Qt::WindowState requested);
   void StartUp();
   void ShowCaption();
   void OpenHelpPage();
   void OpenHomePage();
-  // A colour chooser's press: the colour dialog starts from `start`; the
-  // colour chosen goes to `keeper` and to the button pressed. A cancelled
-  // dialog (or one that fails) changes nothing.
-  void ChooseColour(Colour start, Colour& keeper, std::optional<MouseButton> button);
-  // A colour picked with a button: the left button makes it primary, the
-  // right one secondary, any other button changes neither.
-  void GiveToButton(std::optional<MouseButton> button, Colour colour);
+  // The colour dialog, starting from `start`; nullopt when cancelled (or
+  // when it fails).
+  std::optional<Colour> AskColour(Colour start);
 
   Editor editor_;
   Document doc_;
@@ -153,20 +150,23 @@ class MainWindow : public QWidget, public EditorHost {
   Opener* opener_;
 
   QLabel* versionBanner_ = nullptr;
-  ColourBox* toolBand_ = nullptr;
+  ColourSurface* toolBand_ = nullptr;
   QLabel* linkModeNotice_ = nullptr;
-  ColourBox* primarySwatch_ = nullptr;
-  ColourBox* secondarySwatch_ = nullptr;
-  std::array<ColourBox*, kPalette.size()> paletteCells_{};
-  ColourBox* backgroundSwatch_ = nullptr;
+  ColourSurface* primarySwatch_ = nullptr;
+  ColourSurface* secondarySwatch_ = nullptr;
+  std::vector<ColourSurface*> paletteCells_;
+  ColourSurface* backgroundSwatch_ = nullptr;
   QLabel* columnReadout_ = nullptr;
   QLabel* rowReadout_ = nullptr;
   FrameOverlay* toolMarker_ = nullptr;
   MaskOverlay* hoverHighlight_ = nullptr;
-  SunkenSurface* otherColourChooser_ = nullptr;
-  SunkenSurface* actualSizeBackground_ = nullptr;
+  ColourSurface* otherColourChooser_ = nullptr;
+  ColourSurface* actualSizeBackground_ = nullptr;
   ActualSizeView* actualSizeView_ = nullptr;
   CanvasWidget* canvas_ = nullptr;
+  bool followsWindowState_ = false;
+  // The groups the arrows move within: toolbar, tools, palette, colour choosers.
+  std::vector<std::vector<QWidget*>> focusGroups_;
   // Last, so it goes first: what it tells reads the state above.
   std::unique_ptr<WindowAccessibility> accessibility_;
 };

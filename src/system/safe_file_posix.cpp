@@ -21,11 +21,6 @@
 
 namespace tesmo {
 
-using safe_file_detail::kNameAttempts;
-using safe_file_detail::NamedTemporariesOnly;
-using safe_file_detail::RandomTemporaryName;
-using safe_file_detail::TimeToSweep;
-
 namespace {
 
 bool Fail(std::string* error, int err) {
@@ -98,8 +93,8 @@ struct Temporary {
 // A new named temporary in `folder`, created with mode 0666 so that the kernel
 // applies the umask, and locked (see RemoveLeftoverTemporaries).
 bool CreateNamedTemporary(const std::string& folder, Temporary& temp, int& err) {
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    std::string path = folder + "/" + RandomTemporaryName();
+  for (int attempt = 0; attempt < safe_file_detail::kNameAttempts; ++attempt) {
+    std::string path = folder + "/" + safe_file_detail::RandomTemporaryName();
     FileHandle fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (!fd) {
       if (errno == EEXIST) continue;
@@ -126,7 +121,7 @@ bool CreateNamedTemporary(const std::string& folder, Temporary& temp, int& err) 
 // the named way.
 bool CreateUnnamedTemporary(const std::string& folder, Temporary& temp) {
 #ifdef O_TMPFILE
-  if (NamedTemporariesOnly()) return false;
+  if (safe_file_detail::NamedTemporariesOnly()) return false;
   FileHandle fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
   if (!fd) return false;
   // Locked before it has a name, so no sweep can ever take it.
@@ -146,8 +141,8 @@ bool CreateUnnamedTemporary(const std::string& folder, Temporary& temp) {
 bool NameTemporary(const std::string& folder, Temporary& temp) {
 #ifdef O_TMPFILE
   const std::string self = "/proc/self/fd/" + std::to_string(temp.fd.get());
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    std::string path = folder + "/" + RandomTemporaryName();
+  for (int attempt = 0; attempt < safe_file_detail::kNameAttempts; ++attempt) {
+    std::string path = folder + "/" + safe_file_detail::RandomTemporaryName();
     if (::linkat(temp.fd.get(), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) != 0 &&
         (errno == EEXIST ||
          ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)) {
@@ -249,7 +244,7 @@ bool ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> 
   if (!CheckTarget(target, old, exists, err, refusal))
     return refusal ? Refuse(error, refusal) : Fail(error, err);
 
-  if (TimeToSweep(folder)) RemoveLeftoverTemporaries(folder);
+  if (safe_file_detail::TimeToSweep(folder)) RemoveLeftoverTemporaries(folder);
 
   Temporary temp;
   bool filled = false;

@@ -15,11 +15,6 @@
 
 namespace tesmo {
 
-using safe_file_detail::kNameAttempts;
-using safe_file_detail::NamedTemporariesOnly;
-using safe_file_detail::RandomTemporaryName;
-using safe_file_detail::TimeToSweep;
-
 namespace {
 
 bool Fail(std::string* error, DWORD code) {
@@ -94,14 +89,14 @@ bool ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> 
       break;
   }
   const std::wstring folder = FolderOf(target);
-  if (TimeToSweep(Utf8FromWide(folder))) RemoveLeftoverTemporaries(folder);
+  if (safe_file_detail::TimeToSweep(Utf8FromWide(folder))) RemoveLeftoverTemporaries(folder);
 
   // Opened exclusively for writing: a leftover sweep of another process
   // cannot take it while it is written.
   std::wstring temp;
   FileHandle file;
-  for (int attempt = 0; attempt < kNameAttempts && !file; ++attempt) {
-    std::string name = RandomTemporaryName();
+  for (int attempt = 0; attempt < safe_file_detail::kNameAttempts && !file; ++attempt) {
+    std::string name = safe_file_detail::RandomTemporaryName();
     temp = folder + L"\\" + std::wstring(name.begin(), name.end());
     file.reset(CreateFileW(temp.c_str(), GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -90,7 +90,7 @@ class ConvertFixture : public ::testing::Test {
       if (t == Transform::kFlipH) editor.MirrorLeftRight();
       if (t == Transform::kFlipV) editor.MirrorTopBottom();
     }
-    return WriteIconFile(out, editor.icon(), editor.background, IconForm::kAlphaAndMask);
+    return WriteIconFile(out, editor.icon(), editor.background(), IconForm::kAlphaAndMask);
   }
 
   static std::string Capture(const std::function<void(Reporter&)>& run, int total) {

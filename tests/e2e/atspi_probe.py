@@ -14,6 +14,10 @@ Used by test_accessibility.sh, on the private session bus it started:
                                       the object named SOURCE
   atspi_probe.py text NAME KIND       prints the name or description of the object
                                       whose name starts with NAME
+  atspi_probe.py focus-walk N         prints "listening", then, as the focus moves,
+                                      the name and role of each of the next N
+                                      objects that take it, one a line, as a screen
+                                      reader hears them
 Exits 1 with a message on the first thing that is not as it should be.
 """
 
@@ -127,13 +131,13 @@ def check_tree(caption):
 
     for name in TOOLBAR:
         obj = one(name, "push button")
-        if [n for n, _ in actions(obj)] != ["Press"]:
+        if [n for n, _ in actions(obj)] != ["Press", "SetFocus"]:
             fail("toolbar %r has actions %r" % (name, actions(obj)))
         if "checked" in states(obj):
             fail("toolbar %r is checked" % name)
     for i, name in enumerate(TOOLS):
-        obj = one(name, "push button")
-        if [n for n, _ in actions(obj)] != ["Press"]:
+        obj = one(name, "radio button")
+        if [n for n, _ in actions(obj)] != ["Press", "SetFocus"]:
             fail("tool %r has actions %r" % (name, actions(obj)))
         if ("checked" in states(obj)) != (i == 0):
             fail("tool %r checked: %s (only the pen is at start)" % (name, "checked" in states(obj)))
@@ -142,7 +146,7 @@ def check_tree(caption):
         obj = one(name, "push button")
         if obj.description != value:
             fail("%r describes itself as %r, want %r" % (name, obj.description, value))
-        if [n for n, _ in actions(obj)] != ["Press", "PressRight"]:
+        if [n for n, _ in actions(obj)] != ["Press", "PressRight", "SetFocus"]:
             fail("%r has actions %r" % (name, actions(obj)))
     for name, role, description in OTHERS:
         obj = one(name, role)
@@ -213,6 +217,22 @@ def listen(event, source):
         fail("no %s from %r (from %r)" % (event, source, seen))
 
 
+def focus_walk(count):
+    heard = []
+
+    def focused(e):
+        if e.detail1 == 1:
+            heard.append("%s\t%s" % (e.source.name, e.source.getRoleName()))
+
+    pyatspi.Registry.registerEventListener(focused, "object:state-changed:focused")
+    pump(1.0)  # the program learns that someone listens
+    print("listening", flush=True)
+    if not pump(60, lambda: len(heard) >= count):
+        fail("the focus came to %d objects, want %d: %r" % (len(heard), count, heard))
+    for line in heard[:count]:
+        print(line, flush=True)
+
+
 def text(name, kind):
     obj = find(frame(), name, prefix=True)
     print(obj.name if kind == "name" else obj.description)
@@ -231,6 +251,8 @@ def main(argv):
         listen(*argv[2:])
     elif len(argv) == 4 and argv[1] == "text":
         text(argv[2], argv[3])
+    elif len(argv) == 3 and argv[1] == "focus-walk":
+        focus_walk(int(argv[2]))
     else:
         fail("usage: see the head of this file")
 

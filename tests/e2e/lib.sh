@@ -155,3 +155,4 @@ drag() {  # x1 y1 x2 y2: press at the first point, move in steps, release at the
   xdotool mouseup 1
   sleep 0.2
 }
+source "$(dirname "${BASH_SOURCE[0]}")/geometry.sh"

@@ -7,8 +7,6 @@
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 
-cx() { echo $((207 + 12 * $1 + 5)); }
-cy() { echo $((171 + 12 * $1 + 5)); }
 tool() { click_at $((8 + 40 * ($1 / 2) + 16)) $(($1 % 2 == 0 ? 72 + 16 : 112 + 16)); }
 # Moves the pointer in steps to client ($1, $2) with the button held.
 drag_to() {
@@ -24,24 +22,24 @@ find_window "無題 - Tesmo[purlo softZelvo]"
 
 # Red from the palette; the pen paints cells (3, 5) and (4, 5).
 click_at $((312 + 24 * 4 + 12)) 124
-click_at "$(cx 3)" "$(cy 5)"
-click_at "$(cx 4)" "$(cy 5)"
+click_at "$(cell_x 3)" "$(cell_y 5)"
+click_at "$(cell_x 4)" "$(cell_y 5)"
 # Selected and lifted with a press inside the frame at canvas (40, 65), then
 # dragged to canvas x = 5 (column 0), then 25 pixels left of the canvas.
 tool 1
-drag "$(cx 3)" "$(cy 5)" "$(cx 4)" "$(cy 5)"
-pointer_to $((207 + 40)) $((171 + 65))
+drag "$(cell_x 3)" "$(cell_y 5)" "$(cell_x 4)" "$(cell_y 5)"
+pointer_to $((CANVAS_X + 40)) $((CANVAS_Y + 65))
 xdotool mousedown 1
 sleep 0.1
-drag_to $((207 + 5)) $((171 + 65))
-drag_to $((207 - 25)) $((171 + 65))
+drag_to $((CANVAS_X + 5)) $((CANVAS_Y + 65))
+drag_to $((CANVAS_X - 25)) $((CANVAS_Y + 65))
 xdotool mouseup 1
 sleep 0.2
 shot="$E2E_TMP/left-of-canvas.png"
 screenshot "$shot"
 # The block's squares on columns 0 and 1 of row 5, its border left of them.
-expect_pixel "$shot" $((207 + 5)) $((171 + 65)) ff0000
-expect_pixel "$shot" $((207 + 17)) $((171 + 65)) ff0000
+expect_pixel "$shot" $((CANVAS_X + 5)) $((CANVAS_Y + 65)) ff0000
+expect_pixel "$shot" $((CANVAS_X + 17)) $((CANVAS_Y + 65)) ff0000
 # A press on the bare window background drops it there.
 click_at 20 400
 shot="$E2E_TMP/dropped-left.png"
@@ -53,12 +51,12 @@ expect_pixel "$shot" 636 $((208 + 5)) ffffff
 
 # Cells (0, 5) and (1, 5) selected and lifted again (grabbed at canvas
 # (5, 65)), dragged to cell (20, 10), then off the window and released there.
-drag "$(cx 0)" "$(cy 5)" "$(cx 1)" "$(cy 5)"
-pointer_to $((207 + 5)) $((171 + 65))
+drag "$(cell_x 0)" "$(cell_y 5)" "$(cell_x 1)" "$(cell_y 5)"
+pointer_to $((CANVAS_X + 5)) $((CANVAS_Y + 65))
 xdotool mousedown 1
 sleep 0.1
-drag_to $((207 + 12 * 20 + 5)) $((171 + 12 * 10 + 5))
-drag_to "$(cx 20)" "$(cy 10)"
+drag_to $(cell_x 20) $(cell_y 10)
+drag_to "$(cell_x 20)" "$(cell_y 10)"
 xdotool mousemove --sync 1 1  # the screen's corner, outside the window
 sleep 0.1
 xdotool mousemove --sync 0 0
@@ -67,10 +65,10 @@ sleep 0.2
 [ "$WIN_X" -gt 1 ] && [ "$WIN_Y" -gt 1 ] || fail "the window covers the screen's corner"
 shot="$E2E_TMP/off-window.png"
 screenshot "$shot"
-expect_pixel "$shot" "$(cx 20)" "$(cy 10)" ff0000
-expect_pixel "$shot" "$(cx 21)" "$(cy 10)" ff0000
+expect_pixel "$shot" "$(cell_x 20)" "$(cell_y 10)" ff0000
+expect_pixel "$shot" "$(cell_x 21)" "$(cell_y 10)" ff0000
 # A press on the canvas away from the block writes it where it shows.
-click_at "$(cx 5)" "$(cy 25)"
+click_at "$(cell_x 5)" "$(cell_y 25)"
 pointer_to 20 400
 shot="$E2E_TMP/dropped-there.png"
 screenshot "$shot"

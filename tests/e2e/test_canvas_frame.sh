@@ -44,7 +44,7 @@ find_window "無題 - Tesmo[purlo softZelvo]"
 # on the frame used to let the release draw it again.
 click_at $((312 + 24 * 4 + 12)) 124
 tool 2
-drag $((207 + 12 * 2 + 5)) $((171 + 12 * 3 + 5)) $((207 + 12 * 15 + 5)) $((171 + 12 * 3 + 5))
+drag $(cell_x 2) $(cell_y 3) $(cell_x 15) $(cell_y 3)
 click_at 168 40  # undo
 
 # Every view as it stands with the pointer on cell (31, 31); nothing below
@@ -90,7 +90,7 @@ done
 # The pixels just inside the frame are drawing area: the pen paints cells
 # (0, 0) and (31, 31) there.
 tool 0
-click_at 207 171
+click_at "$CANVAS_X" "$CANVAS_Y"
 click_at 590 554
 pointer_to 20 400
 shot="$E2E_TMP/edges.png"

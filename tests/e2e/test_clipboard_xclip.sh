@@ -12,8 +12,6 @@
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 
-cx() { echo $((207 + 12 * $1 + 5)); }
-cy() { echo $((171 + 12 * $1 + 5)); }
 rest_pointer() { pointer_to 20 400; }
 
 # Offers file $2 as type $1 on the clipboard from an xclip process that
@@ -121,10 +119,10 @@ check_view "$shot" "(255, 255, 255)"
 for cell in "1 1 ff0000" "2 1 008000" "3 1 0000ff" "1 2 0a141e" "2 2 c86432" "3 2 000000" \
   "4 1 ffffff" "0 0 ffffff"; do
   set -- $cell
-  expect_pixel "$shot" "$(cx "$1")" "$(cy "$2")" "$3"
+  expect_pixel "$shot" "$(cell_x "$1")" "$(cell_y "$2")" "$3"
 done
 # A press elsewhere on the canvas (the pen is current) drops it and draws nothing.
-click_at "$(cx 20)" "$(cy 20)"
+click_at "$(cell_x 20)" "$(cell_y 20)"
 rest_pointer
 shot="$E2E_TMP/small-dropped.png"
 screenshot "$shot"
@@ -173,7 +171,7 @@ shot="$E2E_TMP/after-error.png"
 screenshot "$shot"
 check_view "$shot" "((c - 1) % 256, (c - 1) // 4, 7) if r == 1 and c else $small.get((c, r), (255, 255, 255))"
 # No block floats on the canvas: cell (1, 1) shows the icon's own pixel.
-expect_pixel "$shot" "$(cx 1)" "$(cy 1)" 000007
+expect_pixel "$shot" "$(cell_x 1)" "$(cell_y 1)" 000007
 
 # An SVG (a drawing Qt's SVG reader takes long over) is not a type paste
 # takes: no block, no message. A PNG pasted right after it is shown at once.
@@ -190,7 +188,7 @@ key v
 rest_pointer
 shot="$E2E_TMP/after-svg.png"
 screenshot "$shot"
-expect_pixel "$shot" "$(cx 1)" "$(cy 1)" 000007
+expect_pixel "$shot" "$(cell_x 1)" "$(cell_y 1)" 000007
 for w in $(xdotool search --onlyvisible --pid "$TESMO_PID" 2>/dev/null || true); do
   [ "$w" = "$WIN" ] || fail "a window came up for the SVG"
 done
@@ -199,7 +197,7 @@ key v
 rest_pointer
 shot="$E2E_TMP/after-svg-png.png"
 screenshot "$shot"
-expect_pixel "$shot" "$(cx 1)" "$(cy 1)" ff0000
+expect_pixel "$shot" "$(cell_x 1)" "$(cell_y 1)" ff0000
 key Delete  # the pasted block goes, unwritten
 
 # 128 MB offered as a PNG: a real 1 × 1 PNG followed by filler, so that data
@@ -233,6 +231,6 @@ click_at 24 404
 rest_pointer
 shot="$E2E_TMP/after-blob.png"
 screenshot "$shot"
-expect_pixel "$shot" "$(cx 1)" "$(cy 1)" 000007
+expect_pixel "$shot" "$(cell_x 1)" "$(cell_y 1)" 000007
 kill -0 "$TESMO_PID" 2>/dev/null || fail "tesmo exited"
 echo "ok"

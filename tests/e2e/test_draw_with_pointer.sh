@@ -8,21 +8,19 @@ source "$here/lib.sh"
 start_xvfb
 start_tesmo
 find_window "無題 - Tesmo[purlo softZelvo]"
-canvas_x() { echo $((207 + 12 * $1 + 5)); }
-canvas_y() { echo $((171 + 12 * $1 + 5)); }
 
 # Red from the palette (cell 12), then the filled-rectangle tool.
 click_at $((312 + 24 * 4 + 12)) 124
 click_at $((88 + 16)) $((112 + 16))
-drag "$(canvas_x 2)" "$(canvas_y 3)" "$(canvas_x 6)" "$(canvas_y 5)"
+drag "$(cell_x 2)" "$(cell_y 3)" "$(cell_x 6)" "$(cell_y 5)"
 # Black from the palette (cell 0), the pen, a stroke along row 10
 # from column 8 to 12.
 click_at $((312 + 12)) 100
 click_at $((8 + 16)) $((72 + 16))
-drag "$(canvas_x 8)" "$(canvas_y 10)" "$(canvas_x 12)" "$(canvas_y 10)"
+drag "$(cell_x 8)" "$(cell_y 10)" "$(cell_x 12)" "$(cell_y 10)"
 # The ellipse tool from (20, 20) to (26, 26).
 click_at $((128 + 16)) $((72 + 16))
-drag "$(canvas_x 20)" "$(canvas_y 20)" "$(canvas_x 26)" "$(canvas_y 26)"
+drag "$(cell_x 20)" "$(cell_y 20)" "$(cell_x 26)" "$(cell_y 26)"
 pointer_to 5 300
 shot="$E2E_TMP/drawn.png"
 screenshot "$shot"
@@ -40,8 +38,8 @@ expect_pixel "$shot" $((632 + 20)) $((208 + 23)) 000000
 expect_pixel "$shot" $((632 + 20)) $((208 + 20)) ffffff
 expect_pixel "$shot" $((632 + 23)) $((208 + 23)) ffffff
 # The canvas shows the same cells.
-expect_pixel "$shot" "$(canvas_x 2)" "$(canvas_y 3)" ff0000
-expect_pixel "$shot" "$(canvas_x 10)" "$(canvas_y 10)" 000000
+expect_pixel "$shot" "$(cell_x 2)" "$(cell_y 3)" ff0000
+expect_pixel "$shot" "$(cell_x 10)" "$(cell_y 10)" 000000
 # The marker moved onto the ellipse button.
 expect_pixel "$shot" 128 72 008080
 [ "$(pixel "$shot" 8 72)" != 008080 ] || fail "marker still on the pen button"

@@ -158,7 +158,7 @@ find_window "red square.png - Tesmo[purlo softZelvo]"
 pointer_to 5 300
 shot="$E2E_TMP/open-with.png"
 screenshot "$shot"
-expect_pixel "$shot" $((207 + 5)) $((171 + 5)) ff0000   # a canvas cell
+expect_pixel "$shot" $((CANVAS_X + 5)) $((CANVAS_Y + 5)) ff0000   # a canvas cell
 expect_pixel "$shot" 640 216 ff0000                     # the actual-size view
 # The data folder is named after the program's folder, not "bin".
 [ -d "$XDG_DATA_HOME/tesmo" ] || fail "no data folder $XDG_DATA_HOME/tesmo"

@@ -26,7 +26,7 @@ sys.exit(0 if teal > 50 else 1)
 PYEOF
 
 # One black cell with the pen at (3, 4), then a logout closes the window.
-click_at $((207 + 12 * 3 + 5)) $((171 + 12 * 4 + 5))
+click_at $(cell_x 3) $(cell_y 4)
 kill -TERM "$TESMO_PID"
 status=0
 wait "$TESMO_PID" || status=$?

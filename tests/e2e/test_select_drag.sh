@@ -8,8 +8,6 @@
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 
-cx() { echo $((207 + 12 * $1 + 5)); }
-cy() { echo $((171 + 12 * $1 + 5)); }
 palette() { click_at $((312 + 24 * ($1 % 8) + 12)) $((88 + 24 * ($1 / 8) + 12)); }
 tool() { click_at $((8 + 40 * ($1 / 2) + 16)) $(($1 % 2 == 0 ? 72 + 16 : 112 + 16)); }
 # The bare window background, left of the canvas and below the tool band.
@@ -49,7 +47,7 @@ if what != "view":
                 exp = (0xE0, 0xE0, 0xE0)
             else:
                 exp = want[y // 12][x // 12]
-            got = px[ox + 207 + x, oy + 171 + y]
+            got = px[ox + $CANVAS_X + x, oy + $CANVAS_Y + y]
             if got != exp:
                 bad.append(f"canvas ({x},{y}) {got} want {exp}")
 if bad:
@@ -65,15 +63,15 @@ find_window "無題 - Tesmo[purlo softZelvo]"
 # The pattern, with the pen (the tool at start): a red bar over a blue, a lime
 # and a black cell, plus two black cells beside it.
 palette 12
-drag "$(cx 3)" "$(cy 10)" "$(cx 5)" "$(cy 10)"
+drag "$(cell_x 3)" "$(cell_y 10)" "$(cell_x 5)" "$(cell_y 10)"
 palette 9
-click_at "$(cx 3)" "$(cy 11)"
+click_at "$(cell_x 3)" "$(cell_y 11)"
 palette 10
-click_at "$(cx 4)" "$(cy 11)"
+click_at "$(cell_x 4)" "$(cell_y 11)"
 palette 0
-click_at "$(cx 5)" "$(cy 11)"
-click_at "$(cx 6)" "$(cy 10)"
-click_at "$(cx 8)" "$(cy 11)"
+click_at "$(cell_x 5)" "$(cell_y 11)"
+click_at "$(cell_x 6)" "$(cell_y 10)"
+click_at "$(cell_x 8)" "$(cell_y 11)"
 original="3 10 ff0000
 4 10 ff0000
 5 10 ff0000
@@ -89,12 +87,12 @@ check_picture "$shot" 8 11 <<<"$original"
 
 # The selection tool, a selection of columns 3..5, rows 10..11 by a real drag.
 tool 1
-drag "$(cx 3)" "$(cy 10)" "$(cx 5)" "$(cy 11)"
+drag "$(cell_x 3)" "$(cell_y 10)" "$(cell_x 5)" "$(cell_y 11)"
 # Press inside the frame on cell (4, 10) (the pointer passes over the canvas
 # on its way there: the frame, not the pointer, says which cells are lifted),
 # move 24 pixels right in steps, release.
-pointer_to "$(cx 6)" "$(cy 13)"
-drag "$(cx 4)" "$(cy 10)" $(($(cx 4) + 24)) "$(cy 10)"
+pointer_to "$(cell_x 6)" "$(cell_y 13)"
+drag "$(cell_x 4)" "$(cell_y 10)" $(($(cell_x 4) + 24)) "$(cell_y 10)"
 rest_pointer
 shot="$E2E_TMP/floating.png"
 screenshot "$shot"
@@ -107,11 +105,11 @@ EOF
 for cell in "5 10 ff0000" "7 10 ff0000" "5 11 0000ff" "6 11 00ff00" "7 11 000000" "3 10 ffffff" \
   "4 11 ffffff"; do
   set -- $cell
-  expect_pixel "$shot" "$(cx "$1")" "$(cy "$2")" "$3"
+  expect_pixel "$shot" "$(cell_x "$1")" "$(cell_y "$2")" "$3"
 done
 
 # A press elsewhere on the canvas drops the block where it floats.
-click_at "$(cx 20)" "$(cy 25)"
+click_at "$(cell_x 20)" "$(cell_y 25)"
 rest_pointer
 shot="$E2E_TMP/dropped.png"
 screenshot "$shot"
@@ -134,7 +132,7 @@ check_picture "$shot" 20 25 <<<"$original"
 
 # Ctrl+C on a selection of columns 3..6, rows 10..11 (the selection tool is
 # still current): the X clipboard offers a 4 × 2 picture of exactly those cells.
-drag "$(cx 3)" "$(cy 10)" "$(cx 6)" "$(cy 11)"
+drag "$(cell_x 3)" "$(cell_y 10)" "$(cell_x 6)" "$(cell_y 11)"
 rest_pointer
 xdotool windowfocus --sync "$WIN" 2>/dev/null || true
 xdotool key ctrl+c
@@ -176,7 +174,7 @@ check_picture "$shot" view <<<"$original"
 
 # Delete with the pointer resting on a cell inside the frame erases the framed
 # cells, all of them, in the secondary colour.
-pointer_to "$(cx 4)" "$(cy 10)"
+pointer_to "$(cell_x 4)" "$(cell_y 10)"
 xdotool key Delete
 sleep 0.3
 rest_pointer

@@ -14,8 +14,6 @@
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 
-cx() { echo $((207 + 12 * $1 + 5)); }
-cy() { echo $((171 + 12 * $1 + 5)); }
 rest_pointer() { pointer_to 20 400; }
 
 # The stand-in opener, first on the program's PATH: one line per call, the
@@ -164,7 +162,7 @@ check_no_clipboard() {
   fi
 }
 pen_dot() {
-  click_at "$(cx 2)" "$(cy 5)"
+  click_at "$(cell_x 2)" "$(cell_y 5)"
   rest_pointer
 }
 
@@ -246,7 +244,7 @@ for b in "192 cut" "240 copy" "288 paste"; do
   screenshot "$E2E_TMP/$2-done.png"
   check_view "$E2E_TMP/$2-done.png" 2 5
   # No block floats at cell (1, 1).
-  expect_pixel "$E2E_TMP/$2-done.png" "$(cx 1)" "$(cy 1)" ffffff
+  expect_pixel "$E2E_TMP/$2-done.png" "$(cell_x 1)" "$(cell_y 1)" ffffff
 done
 
 # A quarter turn clockwise takes (2, 5) to (26, 2); the left-right mirror to

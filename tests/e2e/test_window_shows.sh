@@ -21,9 +21,9 @@ expect_pixel "$shot" 100 300 c0ffc0      # window background
 expect_pixel "$shot" 206 170 000000      # canvas frame
 # The canvas (drawing area at 207, 171): white cells, the grid on 12k+11.
 for k in 3 10 20 31; do
-  expect_pixel "$shot" $((207 + 12 * k + 11)) $((171 + 100)) e0e0e0
-  expect_pixel "$shot" $((207 + 100)) $((171 + 12 * k + 11)) e0e0e0
-  expect_pixel "$shot" $((207 + 12 * k + 5)) $((171 + 12 * k + 5)) ffffff
+  expect_pixel "$shot" $((CANVAS_X + 12 * k + 11)) $((CANVAS_Y + 100)) e0e0e0
+  expect_pixel "$shot" $((CANVAS_X + 100)) $((CANVAS_Y + 12 * k + 11)) e0e0e0
+  expect_pixel "$shot" $(cell_x k) $(cell_y k) ffffff
 done
 expect_pixel "$shot" 596 560 008080      # shadow beside and below the canvas
 expect_pixel "$shot" 632 208 ffffff      # actual-size view

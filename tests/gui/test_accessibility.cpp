@@ -15,25 +15,15 @@
 #include "gui_support.h"
 #include "scripted_dialogs.h"
 #include "shell/accessibility.h"
+#include "shell/catalogue.h"
 #include "shell/main_window.h"
 
 using namespace tesmo;
 using namespace tesmo::test;
 
-class AccessibilityTest : public QObject {
+class AccessibilityTest : public WindowTestCase {
   Q_OBJECT
 
-  QTemporaryDir dataHome_;
-  std::unique_ptr<ScriptedDialogs> dlg_;
-  std::unique_ptr<FakeClipboard> clip_;
-  std::unique_ptr<RecordingOpener> opener_;
-  std::unique_ptr<MainWindow> w_;
-
-  QWidget* C(const QString& name) {
-    QWidget* c = w_->control(name);
-    if (!c) qFatal("no control %s", qPrintable(name));
-    return c;
-  }
   QAccessibleInterface* A(const QString& name) {
     QAccessibleInterface* i = QAccessible::queryAccessibleInterface(C(name));
     if (!i) qFatal("no interface for %s", qPrintable(name));
@@ -48,28 +38,20 @@ class AccessibilityTest : public QObject {
     i->actionInterface()->doAction(action);
   }
   static const QString& Press() { return QAccessibleActionInterface::pressAction(); }
+  // The action every control the keyboard reaches has besides its own.
+  static const QString& SetFocus() { return QAccessibleActionInterface::setFocusAction(); }
 
  private slots:
-  void initTestCase() { qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8()); }
-  void init() {
-    dlg_ = std::make_unique<ScriptedDialogs>();
-    clip_ = std::make_unique<FakeClipboard>();
-    opener_ = std::make_unique<RecordingOpener>();
-    w_ = std::make_unique<MainWindow>(QString(),
-                                      ShellServices{dlg_.get(), clip_.get(), opener_.get()});
-    w_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
-  }
-  void cleanup() { w_.reset(); }
+  void init() { Open(); }
+  void cleanup() { Close(); }
 
   void windowIsAFrameNamedByItsCaption() {
-    QAccessibleInterface* win = QAccessible::queryAccessibleInterface(w_.get());
+    QAccessibleInterface* win = QAccessible::queryAccessibleInterface(w_);
     QVERIFY(win);
     QCOMPARE(win->role(), QAccessible::Window);
     QCOMPARE(Name(win), QStringLiteral("無題 - Tesmo[purlo softZelvo]"));
     // The name follows the caption.
-    w_->document().title = QStringLiteral("rose.ico");
-    w_->RefreshViews();
+    w_->document().Retitle(QStringLiteral("rose.ico"));
     QCOMPARE(Name(win), QStringLiteral("rose.ico - Tesmo[purlo softZelvo]"));
     // Every control is a child of the frame.
     QVERIFY(win->indexOfChild(A(QStringLiteral("canvas"))) >= 0);
@@ -106,7 +88,7 @@ class AccessibilityTest : public QObject {
     QCOMPARE(b->text(QAccessible::Name), C(button)->toolTip());
     QVERIFY(!b->state().checkable);
     QVERIFY(!b->state().invisible);
-    QCOMPARE(Actions(b), QStringList{Press()});
+    QCOMPARE(Actions(b), (QStringList{Press(), SetFocus()}));
   }
 
   // The press action runs the command as a click does, but only once the
@@ -134,13 +116,13 @@ class AccessibilityTest : public QObject {
     const char* names[] = {"ペン",   "範囲選択",         "直線", "塗りつぶし",
                            "四角形", "塗りつぶし四角形", "楕円", "塗りつぶし楕円"};
     for (int k = 0; k < 8; ++k) {
-      QAccessibleInterface* b = A(ToolButtonName(kTools[k]));
-      QCOMPARE(b->role(), QAccessible::Button);
+      QAccessibleInterface* b = A(ToolButtonName(ToolButtons()[static_cast<std::size_t>(k)].tool));
+      QCOMPARE(b->role(), QAccessible::RadioButton);
       QCOMPARE(Name(b), QString::fromUtf8(names[k]));
-      QCOMPARE(ToolAccessibleName(kTools[k]), QString::fromUtf8(names[k]));
+      QCOMPARE(ToolName(ToolButtons()[static_cast<std::size_t>(k)].tool), QString::fromUtf8(names[k]));
       QVERIFY(b->state().checkable);
-      QCOMPARE(b->state().checked, kTools[k] == Tool::kPen);
-      QCOMPARE(Actions(b), QStringList{Press()});
+      QCOMPARE(b->state().checked, ToolButtons()[static_cast<std::size_t>(k)].tool == Tool::kPen);
+      QCOMPARE(Actions(b), (QStringList{Press(), SetFocus()}));
     }
   }
 
@@ -166,13 +148,13 @@ class AccessibilityTest : public QObject {
                            "赤",       "赤紫",       "黄色",   "白"};
     for (int i = 0; i < 16; ++i) {
       QAccessibleInterface* cell = A(QStringLiteral("paletteCell%1").arg(i));
-      const QString value = ColourValueText(kPalette[static_cast<std::size_t>(i)]);
+      const QString value = ColourValueText(PaletteColours()[static_cast<std::size_t>(i)].colour);
       QCOMPARE(cell->role(), QAccessible::Button);
       QCOMPARE(Name(cell),
                QStringLiteral("パレット %1: ").arg(i + 1) + QString::fromUtf8(names[i]));
       QCOMPARE(cell->text(QAccessible::Description), value);
       QCOMPARE(cell->text(QAccessible::Value), value);
-      QCOMPARE(Actions(cell), (QStringList{Press(), QStringLiteral("PressRight")}));
+      QCOMPARE(Actions(cell), (QStringList{Press(), QStringLiteral("PressRight"), SetFocus()}));
     }
     QCOMPARE(Name(A(QStringLiteral("paletteCell12"))), QStringLiteral("パレット 13: 赤"));
     QCOMPARE(A(QStringLiteral("paletteCell12"))->text(QAccessible::Value),
@@ -200,7 +182,7 @@ class AccessibilityTest : public QObject {
     QFETCH(uint, colour);
     QFETCH(QString, name);
     QFETCH(QString, value);
-    QCOMPARE(ColourAccessibleName(colour), name);
+    QCOMPARE(ColourName(colour), name);
     QCOMPARE(ColourValueText(colour), value);
   }
 
@@ -213,14 +195,14 @@ class AccessibilityTest : public QObject {
     QCOMPARE(left->text(QAccessible::Value), QStringLiteral("#000000"));
 
     Do(A(QStringLiteral("paletteCell12")), Press());
-    QTRY_COMPARE(w_->editor().primary, Colour{0x000000FF});
-    QCOMPARE(w_->editor().secondary, kWhite);
+    QTRY_COMPARE(w_->editor().primary(), Colour{0x000000FF});
+    QCOMPARE(w_->editor().secondary(), kWhite);
     QCOMPARE(Name(left), QStringLiteral("左の色: 赤"));
     QCOMPARE(left->text(QAccessible::Description), QStringLiteral("#FF0000"));
 
     Do(A(QStringLiteral("paletteCell9")), QStringLiteral("PressRight"));
-    QTRY_COMPARE(w_->editor().secondary, Colour{0x00FF0000});
-    QCOMPARE(w_->editor().primary, Colour{0x000000FF});
+    QTRY_COMPARE(w_->editor().secondary(), Colour{0x00FF0000});
+    QCOMPARE(w_->editor().primary(), Colour{0x000000FF});
     QCOMPARE(Name(right), QStringLiteral("右の色: 青"));
   }
 
@@ -240,9 +222,9 @@ class AccessibilityTest : public QObject {
     dlg_->colourAnswers.push_back(0x00123456u);
     Do(bg, QStringLiteral("PressRight"));
     QCOMPARE(dlg_->dialogsShown, 0);
-    QTRY_COMPARE(w_->editor().background, Colour{0x00123456});
-    QCOMPARE(w_->editor().secondary, Colour{0x00123456});
-    QCOMPARE(w_->editor().primary, kBlack);
+    QTRY_COMPARE(w_->editor().background(), Colour{0x00123456});
+    QCOMPARE(w_->editor().secondary(), Colour{0x00123456});
+    QCOMPARE(w_->editor().primary(), kBlack);
     QCOMPARE(Name(bg), QStringLiteral("背景色: #563412"));
     QCOMPARE(Name(frame), QStringLiteral("実サイズの背景: #563412"));
     QCOMPARE(Name(A(QStringLiteral("secondarySwatch"))), QStringLiteral("右の色: #563412"));
@@ -252,11 +234,11 @@ class AccessibilityTest : public QObject {
     dlg_->colourAnswers.push_back(0x0000FF00u);
     dlg_->colourAnswers.push_back(std::nullopt);
     Do(other, Press());
-    QTRY_COMPARE(w_->editor().primary, Colour{0x0000FF00});
+    QTRY_COMPARE(w_->editor().primary(), Colour{0x0000FF00});
     QCOMPARE(Name(A(QStringLiteral("primarySwatch"))), QStringLiteral("左の色: 緑"));
     Do(other, Press());
     QTRY_COMPARE(dlg_->dialogsShown, 3);
-    QCOMPARE(w_->editor().primary, Colour{0x0000FF00});
+    QCOMPARE(w_->editor().primary(), Colour{0x0000FF00});
   }
 
   void canvasAndActualSize() {
@@ -295,7 +277,7 @@ class AccessibilityTest : public QObject {
     QAccessibleInterface* pen = A(QStringLiteral("penToolButton"));
     QVERIFY(pen->isValid());
     const QAccessible::Id id = QAccessible::uniqueId(pen);
-    w_.reset();
+    Close();
     QCOMPARE(QAccessible::accessibleInterface(id), nullptr);
     init();
     QCOMPARE(Name(A(QStringLiteral("penToolButton"))), QStringLiteral("ペン"));

@@ -10,6 +10,7 @@
 
 #include "gui_support.h"
 #include "scripted_dialogs.h"
+#include "shell/catalogue.h"
 #include "shell/main_window.h"
 
 using namespace tesmo;
@@ -27,13 +28,9 @@ QPointF CellCentre(int c, int r) {
 }
 }  // namespace
 
-class CanvasTest : public QObject {
+class CanvasTest : public WindowTestCase {
   Q_OBJECT
 
-  QTemporaryDir dataHome_;
-  std::unique_ptr<ScriptedDialogs> dlg_;
-  std::unique_ptr<FakeClipboard> clip_;
-  std::unique_ptr<MainWindow> w_;
   CanvasWidget* canvas_ = nullptr;
 
   Editor& ed() { return w_->editor(); }
@@ -63,19 +60,13 @@ class CanvasTest : public QObject {
   }
 
  private slots:
-  void initTestCase() { qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8()); }
   void init() {
-    dlg_ = std::make_unique<ScriptedDialogs>();
-    clip_ = std::make_unique<FakeClipboard>();
-    w_ = std::make_unique<MainWindow>(QString(), ShellServices{dlg_.get(), clip_.get(), nullptr});
-    w_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+    Open();
     canvas_ = w_->canvas();
-    ed().primary = kRed;
-    ed().secondary = kBlue;
-    w_->RefreshViews();
+    ed().SetPrimary(kRed);
+    ed().SetSecondary(kBlue);
   }
-  void cleanup() { w_.reset(); }
+  void cleanup() { Close(); }
 
   void dragWithEveryTool_data() {
     QTest::addColumn<int>("tool");
@@ -118,7 +109,7 @@ class CanvasTest : public QObject {
     QFETCH(QList<QPoint>, primaryCells);
     QFETCH(QList<QPoint>, secondaryCells);
     QFETCH(QList<QPoint>, whiteCells);
-    Click(w_->control(ToolButtonName(kTools[tool])));
+    Click(w_->control(ToolButtonName(ToolButtons()[static_cast<std::size_t>(tool)].tool)));
     const auto b = Qt::MouseButton(button);
     Press(canvas_, CellCentre(2, 3), b);
     Move(canvas_, CellCentre(3, 4), b);
@@ -300,7 +291,7 @@ class CanvasTest : public QObject {
     Release(canvas_, At(900, 900));
     QVERIFY(ed().HasFloatingBlock());
     // Dropped with the background press: written exactly where it showed.
-    Press(w_.get(), QPointF(100, 300));
+    Press(w_, QPointF(100, 300));
     QVERIFY(!ed().HasFloatingBlock());
     QCOMPARE(ed().icon().at(0, 5), kRed);
     QCOMPARE(ed().icon().at(1, 5), kRed);
@@ -311,7 +302,7 @@ class CanvasTest : public QObject {
     // A pasted 2×2 block dragged to (20, 10), then off the window: it stays
     // visible there, and a press on the canvas writes it there.
     clip_->content = Bitmap(2, 2, kRed);
-    QTest::keyClick(w_.get(), Qt::Key_V);
+    QTest::keyClick(w_, Qt::Key_V);
     Press(canvas_, At(20, 20));  // outer corner (9, 9): grab (10, 10)
     Move(canvas_, At(250, 130), Qt::LeftButton);
     QCOMPARE(ed().floatingBlock()->topLeft.column, 20);
@@ -354,7 +345,7 @@ class CanvasTest : public QObject {
     Click(w_->control(QStringLiteral("lineToolButton")));
     Drag(CellCentre(2, 3), CellCentre(15, 3));
     Click(w_->control(QStringLiteral("undoButton")));
-    Click(w_->control(ToolButtonName(kTools[tool])));
+    Click(w_->control(ToolButtonName(ToolButtons()[static_cast<std::size_t>(tool)].tool)));
     Move(canvas_, At(383, 383), Qt::NoButton);
     const Image32 before = ed().icon();
     const auto undo = ed().undoSnapshot();
@@ -398,7 +389,7 @@ class CanvasTest : public QObject {
     QCOMPARE(RubberBandRect(*ed().selection()).left, 12 * 29 - 3);
     // A floating block stays floating.
     clip_->content = Bitmap(1, 1, kRed);
-    QTest::keyClick(w_.get(), Qt::Key_V);
+    QTest::keyClick(w_, Qt::Key_V);
     Press(canvas_, QPointF(0, 200));
     Release(canvas_, QPointF(0, 200));
     QVERIFY(ed().HasFloatingBlock());
@@ -460,7 +451,7 @@ class CanvasTest : public QObject {
     Bitmap big(200, 150, kRed);
     big.set(0, 0, kBlue);
     clip_->content = big;
-    QTest::keyClick(w_.get(), Qt::Key_V);
+    QTest::keyClick(w_, Qt::Key_V);
     Press(canvas_, At(20, 20));
     Move(canvas_, At(20 + 24, 20 + 12), Qt::LeftButton);
     QCOMPARE(ed().floatingBlock()->topLeft.column, 3);
@@ -477,7 +468,7 @@ class CanvasTest : public QObject {
     Release(canvas_, At(20 + 25, 20 + 12));
     // New pixels at the same place are repainted: a second paste over it.
     clip_->content = Bitmap(200, 150, kBlue);
-    QTest::keyClick(w_.get(), Qt::Key_V);  // drops the first block, floats the new one at (1, 1)
+    QTest::keyClick(w_, Qt::Key_V);  // drops the first block, floats the new one at (1, 1)
     QVERIFY(ed().HasFloatingBlock());
     QCOMPARE(Rgb(Shot(canvas_), 60 + 1, 60 + 1), 0x0000FFu);
   }
@@ -485,7 +476,7 @@ class CanvasTest : public QObject {
   void pressOnFloatingBlockGrabsIt() {
     Bitmap pic(2, 2, kRed);
     clip_->content = pic;
-    QTest::keyClick(w_.get(), Qt::Key_V);
+    QTest::keyClick(w_, Qt::Key_V);
     QVERIFY(ed().HasFloatingBlock());
     // Outer corner (9, 9); a press at canvas (20, 20) is (10, 10) inside the border.
     Press(canvas_, At(20, 20));
@@ -501,12 +492,33 @@ class CanvasTest : public QObject {
     QVERIFY(!canvas_->blockDragActive());
   }
 
-  void composedMatchesPainted() {
+  void composedImageIsTheCanvasAsPainted() {
+    // A red pen click on cell (7, 7), the pointer resting on it: every pixel
+    // of the composed canvas, worked out here from the canvas's rules (white
+    // cells, the grid on 12k+11, the bands on the grid lines either side of
+    // the pointer's column and row), and the widget paints exactly that.
     Press(canvas_, CellCentre(7, 7));
     Release(canvas_, CellCentre(7, 7));
-    const QImage composed = canvas_->composedImage();
-    const QImage s = Shot(canvas_).copy(1, 1, kCanvasSize, kCanvasSize);
-    QCOMPARE(s, composed.convertToFormat(QImage::Format_RGB32));
+    const QImage composed = canvas_->composedImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(composed.size(), QSize(kCanvasSize, kCanvasSize));
+    int wrong = 0;
+    for (int y = 0; y < kCanvasSize; ++y) {
+      for (int x = 0; x < kCanvasSize; ++x) {
+        QRgb want = 0xFFFFFF;
+        if (x == 12 * 7 - 1 || x == 12 * 7 + 11 || y == 12 * 7 - 1 || y == 12 * 7 + 11) {
+          want = 0xFF8080;
+        } else if (x % 12 == 11 || y % 12 == 11) {
+          want = 0xE0E0E0;
+        } else if (x / 12 == 7 && y / 12 == 7) {
+          want = 0xFF0000;
+        }
+        if (Rgb(composed, x, y) != want && ++wrong <= 5) {
+          qWarning("pixel %d,%d is %06x, want %06x", x, y, Rgb(composed, x, y), want);
+        }
+      }
+    }
+    QCOMPARE(wrong, 0);
+    QCOMPARE(Shot(canvas_).copy(1, 1, kCanvasSize, kCanvasSize), composed);
   }
 };
 

@@ -27,16 +27,9 @@ const char kChildFolderVar[] = "TESMO_COMMANDS_CHILD_FOLDER";
 
 // Clicks the help button of a fresh window and returns what reached the opener.
 std::vector<QUrl> ClickHelp() {
-  ScriptedDialogs dlg;
-  FakeClipboard clip;
-  RecordingOpener opener;
-  MainWindow w(QString(), ShellServices{&dlg, &clip, &opener});
-  w.show();
-  if (!QTest::qWaitForWindowExposed(&w)) qFatal("window not exposed");
-  QWidget* help = w.control(QStringLiteral("helpButton"));
-  if (help == nullptr) qFatal("no help button");
-  Click(help, QPointF(24, 24));
-  return opener.opened;
+  TestWindow w;
+  Click(w.Control(QStringLiteral("helpButton")), QPointF(24, 24));
+  return w.opener.opened;
 }
 
 }  // namespace
@@ -44,10 +37,8 @@ std::vector<QUrl> ClickHelp() {
 class CommandsTest : public QObject {
   Q_OBJECT
 
-  QTemporaryDir dataHome_;
 
  private slots:
-  void initTestCase() { qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8()); }
 
   void helpFromOddFolder_data() {
     QTest::addColumn<QString>("folder");

@@ -18,16 +18,11 @@ using namespace tesmo::test;
 class HiDpiTest : public QObject {
   Q_OBJECT
 
-  QTemporaryDir dataHome_;
 
  private slots:
   void canvasAndActualSizeStaySharp() {
-    qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8());
-    ScriptedDialogs dlg;
-    FakeClipboard clip;
-    MainWindow w(QString(), ShellServices{&dlg, &clip, nullptr});
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    TestWindow opened;
+    MainWindow& w = opened.window;
     // The screen here is smaller than the window at this scale: the window's
     // top left corner, and with it the title bar, stays on the screen.
     const QRect available = w.screen()->availableGeometry();
@@ -36,7 +31,7 @@ class HiDpiTest : public QObject {
              qPrintable(QStringLiteral("window at %1,%2")
                             .arg(w.frameGeometry().x())
                             .arg(w.frameGeometry().y())));
-    w.editor().primary = 0x000000FF;
+    w.editor().SetPrimary(0x000000FF);
     CanvasWidget* canvas = w.canvas();
     Press(canvas, QPointF(12 * 4 + 6, 12 * 7 + 6));
     Release(canvas, QPointF(12 * 4 + 6, 12 * 7 + 6));

@@ -57,10 +57,8 @@ QImage AsPixmap(const QImage& image) {
 class PicturesTest : public QObject {
   Q_OBJECT
 
-  QTemporaryDir dataHome_;
 
  private slots:
-  void initTestCase() { qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8()); }
 
   void everyFileIsBuiltInWithItsOwnPixels() {
     const QMap<QString, QString> files = PictureFiles();
@@ -100,12 +98,8 @@ class PicturesTest : public QObject {
   }
 
   void theWindowShowsThem() {
-    ScriptedDialogs dialog;
-    FakeClipboard clipboard;
-    RecordingOpener opener;
-    MainWindow w(QString(), ShellServices{&dialog, &clipboard, &opener});
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    TestWindow opened;
+    MainWindow& w = opened.window;
 
     struct Shown {
       const char* control;

@@ -22,6 +22,7 @@
 #include "files/clipboard_picture.h"
 #include "files/import_decode.h"
 #include "platform/clipboard.h"
+#include "platform/opener.h"
 #include "platform/qt_dialogs.h"
 
 using namespace tesmo;
@@ -175,6 +176,25 @@ class PlatformQtTest : public QObject {
     QCOMPARE(buttonCount, buttons == int(MessageButtons::kOk)      ? 1
                           : buttons == int(MessageButtons::kYesNo) ? 2
                                                                    : 3);
+  }
+
+  // A question that names its buttons shows those texts, set rather than
+  // translated, so they read as the question says in every language; their
+  // keys press them, and the answers stay what the buttons mean.
+  void messageBoxButtonTextsAsTheQuestionNamesThem() {
+    QtDialogs dialogs;
+    QStringList shown;
+    WhenModal([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box) return;
+      shown = {box->button(QMessageBox::Yes)->text(), box->button(QMessageBox::No)->text()};
+      QTest::keyClick(box, Qt::Key_N);
+    });
+    const ButtonTexts texts{QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)")};
+    const Answer got = dialogs.Ask(QStringLiteral("[いいえ]の場合"), QStringLiteral("画像読込"),
+                                   MessageButtons::kYesNo, MessageIcon::kNone, texts);
+    QCOMPARE(got, Answer::kNo);
+    QCOMPARE(shown, (QStringList{texts.yes, texts.no}));
   }
 
   // A box closed without a button (the window's close box, Esc where no
@@ -556,6 +576,55 @@ class PlatformQtTest : public QObject {
     QCOMPARE(back.picture, b);
     QGuiApplication::clipboard()->setText(QStringLiteral("text"));
     QCOMPARE(TakePastePicture(cb, DecodePastedPicture).status, ClipboardPicture::Status::kNone);
+  }
+
+  // The desktop's opener: xdg-open, found on the PATH, whose exit status
+  // says whether anything opened; the caller hears of a failure later, from
+  // the event loop, never while it waits.
+  void desktopOpenerLearnsFromTheExitStatus_data() {
+    QTest::addColumn<QString>("script");  // the fake xdg-open; empty: none on the PATH
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("opened") << QStringLiteral("exit 0") << false;
+    QTest::newRow("no method available") << QStringLiteral("exit 3") << true;
+    QTest::newRow("killed") << QStringLiteral("kill -9 $$") << true;
+    QTest::newRow("no opener at all") << QString() << true;
+  }
+  void desktopOpenerLearnsFromTheExitStatus() {
+    QFETCH(QString, script);
+    QFETCH(bool, fails);
+    QTemporaryDir bin;
+    const QString log = bin.filePath(QStringLiteral("given"));
+    if (!script.isEmpty()) {
+      QFile f(bin.filePath(QStringLiteral("xdg-open")));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n%2\n").arg(log, script).toUtf8());
+      f.close();
+      QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + (script.isEmpty() ? QByteArray() : ":/usr/bin:/bin"));
+    int failures = 0;
+    {
+      DesktopOpener opener;
+      const QUrl page = QUrl::fromLocalFile(QStringLiteral("/a folder/drumo.htm"));
+      opener.Open(page, [&failures] { ++failures; });
+      qputenv("PATH", path);
+      QCOMPARE(failures, 0);  // not while the caller waits
+      if (fails) {
+        QTRY_COMPARE_WITH_TIMEOUT(failures, 1, 20000);
+      } else {
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), 20000);
+        QTest::qWait(500);
+      }
+      if (!script.isEmpty()) {
+        // The address reached the opener as one argument, percent-encoded.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), 20000);
+        QFile given(log);
+        QVERIFY(given.open(QIODevice::ReadOnly));
+        QCOMPARE(given.readAll(), QByteArrayLiteral("file:///a%20folder/drumo.htm"));
+      }
+    }
+    QCOMPARE(failures, fails ? 1 : 0);
   }
 };
 

@@ -14,85 +14,36 @@
 
 #include "gui_support.h"
 #include "scripted_dialogs.h"
+#include "shell/catalogue.h"
 #include "shell/main_window.h"
 #include "tesmo/version.h"
 
 using namespace tesmo;
 using namespace tesmo::test;
 
-namespace {
-
-// A red picture of width × height saved as `name` in `dir`; its path, or an
-// empty string when it could not be written.
-QString SaveRedPicture(const QTemporaryDir& dir, const QString& name, int width, int height) {
-  QImage red(width, height, QImage::Format_RGB32);
-  red.fill(QColor(255, 0, 0));
-  const QString path = dir.filePath(name);
-  return red.save(path) ? path : QString();
-}
-
-// Drags the local file `path` over `target` and drops it there, as a file
-// manager does; whether the drag was accepted.
-bool DropFile(QWidget* target, const QString& path) {
-  QMimeData mime;
-  mime.setUrls({QUrl::fromLocalFile(path)});
-  QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &enter);
-  QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &drop);
-  return enter.isAccepted();
-}
-
-}  // namespace
-
-class WindowTest : public QObject {
+class WindowTest : public WindowTestCase {
   Q_OBJECT
 
-  QTemporaryDir dataHome_;
-  std::unique_ptr<ScriptedDialogs> dlg_;
-  std::unique_ptr<FakeClipboard> clip_;
-  std::unique_ptr<RecordingOpener> opener_;
-  std::unique_ptr<MainWindow> w_;
-
-  void Open(const QString& commandLine = QString()) {
-    dlg_ = std::make_unique<ScriptedDialogs>();
-    clip_ = std::make_unique<FakeClipboard>();
-    opener_ = std::make_unique<RecordingOpener>();
-    w_ = std::make_unique<MainWindow>(commandLine,
-                                      ShellServices{dlg_.get(), clip_.get(), opener_.get()});
-    w_->OpenCommandLinePicture();
-    w_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
-  }
-  QWidget* C(const char* name) {
-    QWidget* c = w_->control(QString::fromUtf8(name));
-    if (!c) qFatal("no control %s", name);
-    return c;
-  }
   // Canvas widget position of the centre of cell (c, r).
   static QPointF CellCentre(int c, int r) { return QPointF(12 * c + 5 + 1, 12 * r + 5 + 1); }
-  Colour ColourOf(const char* name) { return static_cast<ColourBox*>(C(name))->colour(); }
+  Colour ColourOf(const char* name) { return static_cast<ColourSurface*>(C(name))->colour(); }
 
  private slots:
-  void initTestCase() {
-    // The data folder the start-up prepares goes to a scratch place.
-    qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8());
-  }
   void init() { Open(); }
-  void cleanup() { w_.reset(); }
+  void cleanup() { Close(); }
 
   void startUpState() {
     QCOMPARE(w_->windowTitle(), QStringLiteral("無題 - Tesmo[purlo softZelvo]"));
-    QCOMPARE(w_->document().title, QStringLiteral("無題"));
+    QCOMPARE(w_->document().title(), QStringLiteral("無題"));
     auto* banner = static_cast<QLabel*>(C("versionBanner"));
     QCOMPARE(banner->text(), QStringLiteral("Ver. 24.00     "));
     QCOMPARE(banner->geometry(), QRect(0, 0, 798, 64));
     QCOMPARE(w_->size(), QSize(798, 573));
     QCOMPARE(w_->minimumSize(), w_->maximumSize());
     QVERIFY(!(w_->windowFlags() & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(w_->editor().primary, 0x00000000u);
-    QCOMPARE(w_->editor().secondary, 0x00FFFFFFu);
-    QCOMPARE(w_->editor().background, 0x00B16300u);
+    QCOMPARE(w_->editor().primary(), 0x00000000u);
+    QCOMPARE(w_->editor().secondary(), 0x00FFFFFFu);
+    QCOMPARE(w_->editor().background(), 0x00B16300u);
     QCOMPARE(ColourOf("primarySwatch"), 0x00000000u);
     QCOMPARE(ColourOf("secondarySwatch"), 0x00FFFFFFu);
     QCOMPARE(ColourOf("backgroundSwatch"), 0x00B16300u);
@@ -158,12 +109,12 @@ class WindowTest : public QObject {
     for (QObject* child : w_->children()) {
       if (auto* b = dynamic_cast<ImageButton*>(child)) buttons.append(b);
     }
-    QCOMPARE(buttons.size(), qsizetype(std::size(kCommands) + std::size(kTools)));
+    QCOMPARE(buttons.size(), qsizetype(CommandButtons().size() + ToolButtons().size()));
     for (ImageButton* b : buttons) {
       QVERIFY2(b->isVisible() && b->hasPicture(), qPrintable(b->objectName()));
     }
-    for (Command command : kCommands) QVERIFY(w_->control(CommandButtonName(command)));
-    for (Tool tool : kTools) QVERIFY(w_->control(ToolButtonName(tool)));
+    for (const CommandButton& b : CommandButtons()) QVERIFY(w_->control(CommandButtonName(b.command)));
+    for (const ToolButton& b : ToolButtons()) QVERIFY(w_->control(ToolButtonName(b.tool)));
   }
 
   void layoutPlacesAndSizes() {
@@ -210,7 +161,7 @@ class WindowTest : public QObject {
   }
 
   void startUpPixels() {
-    const QImage s = Shot(w_.get());
+    const QImage s = Shot(w_);
     QCOMPARE(Rgb(s, 600, 5), 0x404040u);              // banner
     QCOMPARE(Rgb(s, 700, 100), 0x80FF80u);            // the band behind the tools
     QCOMPARE(Rgb(s, 100, 300), 0xC0FFC0u);            // bare window
@@ -247,9 +198,9 @@ class WindowTest : public QObject {
     QWidget* c = w_->control(QStringLiteral("paletteCell%1").arg(cell));
     Press(c, QPointF(12, 12), Qt::MouseButton(button));
     Release(c, QPointF(12, 12), Qt::MouseButton(button));
-    QCOMPARE(w_->editor().primary, primary);
-    QCOMPARE(w_->editor().secondary, secondary);
-    const QImage s = Shot(w_.get());
+    QCOMPARE(w_->editor().primary(), primary);
+    QCOMPARE(w_->editor().secondary(), secondary);
+    const QImage s = Shot(w_);
     QCOMPARE(Rgb(s, 272, 100), ToArgb(primary) & 0xFFFFFFu);    // the primary swatch
     QCOMPARE(Rgb(s, 272, 124), ToArgb(secondary) & 0xFFFFFFu);  // the secondary swatch
   }
@@ -288,10 +239,10 @@ class WindowTest : public QObject {
     QCOMPARE(dlg_->dialogsShown, 1);
     QCOMPARE(dlg_->lastKindShown, ScriptedDialogs::Kind::kColour);
     QCOMPARE(dlg_->lastColourShown, 0x000000FFu);  // always the primary colour
-    QCOMPARE(w_->editor().primary, primary);
-    QCOMPARE(w_->editor().secondary, secondary);
+    QCOMPARE(w_->editor().primary(), primary);
+    QCOMPARE(w_->editor().secondary(), secondary);
     QCOMPARE(w_->otherColour(), stored);
-    QCOMPARE(w_->editor().background, 0x00B16300u);
+    QCOMPARE(w_->editor().background(), 0x00B16300u);
   }
 
   void backgroundColourChooser_data() {
@@ -321,23 +272,23 @@ class WindowTest : public QObject {
     Press(C("backgroundSwatch"), QPointF(20, 20), Qt::MouseButton(button));
     QCOMPARE(dlg_->lastKindShown, ScriptedDialogs::Kind::kColour);
     QCOMPARE(dlg_->lastColourShown, 0x00B16300u);
-    QCOMPARE(w_->editor().background, background);
-    QCOMPARE(w_->editor().primary, primary);
-    QCOMPARE(w_->editor().secondary, secondary);
+    QCOMPARE(w_->editor().background(), background);
+    QCOMPARE(w_->editor().primary(), primary);
+    QCOMPARE(w_->editor().secondary(), secondary);
     QCOMPARE(w_->otherColour(), 0x00FFFFFFu);
     QVERIFY(w_->editor().icon() == before);
-    const QImage s = Shot(w_.get());
+    const QImage s = Shot(w_);
     QCOMPARE(Rgb(s, 620, 196), ToArgb(background) & 0xFFFFFFu);  // frame round the actual-size view
     QCOMPARE(Rgb(s, 570, 110), ToArgb(background) & 0xFFFFFFu);  // the background swatch
     QCOMPARE(Rgb(s, 640, 216), 0xFFFFFFu);                       // the icon itself
   }
 
   void highlightFollowsButtons() {
-    const QImage plain = Shot(w_.get());
+    const QImage plain = Shot(w_);
     Move(C("copyButton"), QPointF(10, 10), Qt::NoButton);
     QVERIFY(w_->hoverHighlightVisible());
     QCOMPARE(w_->hoverHighlightRect(), QRect(240, 16, 48, 48));
-    const QImage lit = Shot(w_.get());
+    const QImage lit = Shot(w_);
     // Every pixel of the button is ANDed with the tint, nothing outside it changes.
     for (int y = 10; y < 70; ++y) {
       for (int x = 230; x < 300; ++x) {
@@ -355,7 +306,7 @@ class WindowTest : public QObject {
     // Over the banner it disappears and leaves the button as it was.
     Move(C("versionBanner"), QPointF(600, 30), Qt::NoButton);
     QVERIFY(!w_->hoverHighlightVisible());
-    const QImage after = Shot(w_.get());
+    const QImage after = Shot(w_);
     QCOMPARE(after.copy(230, 10, 70, 60), plain.copy(230, 10, 70, 60));
   }
 
@@ -374,7 +325,7 @@ class WindowTest : public QObject {
     // So does the bare window.
     Move(C("penToolButton"), QPointF(3, 3), Qt::NoButton);
     QVERIFY(w_->hoverHighlightVisible());
-    Move(w_.get(), QPointF(100, 300), Qt::NoButton);
+    Move(w_, QPointF(100, 300), Qt::NoButton);
     QVERIFY(!w_->hoverHighlightVisible());
     // And every click on a button.
     Move(C("ellipseToolButton"), QPointF(3, 3), Qt::NoButton);
@@ -393,12 +344,12 @@ class WindowTest : public QObject {
   }
   void toolButtonMovesMarker() {
     QFETCH(int, tool);
-    QWidget* b = w_->control(ToolButtonName(kTools[tool]));
+    QWidget* b = w_->control(ToolButtonName(ToolButtons()[static_cast<std::size_t>(tool)].tool));
     Click(b);
-    QCOMPARE(w_->editor().tool(), kTools[tool]);
+    QCOMPARE(w_->editor().tool(), ToolButtons()[static_cast<std::size_t>(tool)].tool);
     QCOMPARE(C("toolMarker")->geometry(), b->geometry());
     // The marker's frame is 5 pixels wide in 0x00808000.
-    const QImage s = Shot(w_.get());
+    const QImage s = Shot(w_);
     const QRect g = b->geometry();
     QCOMPARE(Rgb(s, g.left() + 4, g.top() + 16), 0x008080u);
     QCOMPARE(Rgb(s, g.right() - 4, g.top() + 16), 0x008080u);
@@ -482,7 +433,9 @@ class WindowTest : public QObject {
     Click(C("helpButton"));
     Click(C("homePageButton"));
     QCOMPARE(opener_->opened.size(), std::size_t{2});
-    QCOMPARE(dlg_->messages.size(), std::size_t{2});
+    // The window went on: the opener's failure is told from the event loop.
+    QVERIFY(dlg_->messages.empty());
+    QTRY_COMPARE(dlg_->messages.size(), std::size_t{2});
     const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/drumo.htm");
     QCOMPARE(dlg_->messages[0].text,
              QStringLiteral(
@@ -610,25 +563,25 @@ class WindowTest : public QObject {
     QTest::keyClick(canvas, Qt::Key_Escape);
     QVERIFY(!w_->editor().HasSelection());
     // Ctrl+Shift+A is not Ctrl: the selection stays off.
-    QTest::keyClick(w_.get(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(w_, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(!w_->editor().HasSelection());
     // Delete on a selection erases it in the secondary colour, after a snapshot.
     Press(canvas, CellCentre(1, 1));
     Release(canvas, CellCentre(1, 1));
-    QTest::keyClick(w_.get(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(w_.get(), Qt::Key_Delete);
+    QTest::keyClick(w_, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w_, Qt::Key_Delete);
     QCOMPARE(w_->editor().icon().at(1, 1), 0x00FFFFFFu);
     QVERIFY(w_->editor().undoSnapshot().has_value());
     QCOMPARE(w_->editor().undoSnapshot()->at(1, 1), 0x00000000u);
   }
 
-  // Only the window takes the focus, and a key sent to any control reaches
-  // it: no control keeps a key of the editor's for itself.
+  // Whatever has the focus, a key of the editor's sent to it reaches the
+  // window: no control keeps one for itself.
   void everyControlPassesTheEditorsKeysOn() {
     const QList<QWidget*> controls = w_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     QVERIFY(controls.size() > 40);
     for (QWidget* c : controls) {
-      QCOMPARE(c->focusPolicy(), Qt::NoFocus);
+      if (c->focusPolicy() != Qt::NoFocus) c->setFocus(Qt::TabFocusReason);
       QTest::keyClick(c, Qt::Key_A, Qt::ControlModifier);
       QVERIFY2(w_->editor().HasSelection(), qPrintable(c->objectName()));
       QTest::keyClick(c, Qt::Key_Escape);
@@ -640,7 +593,7 @@ class WindowTest : public QObject {
   // the cell under the pointer.
   void readoutKeepsThePointersCellWhenAKeySelects() {
     Move(C("canvas"), CellCentre(7, 9), Qt::NoButton);
-    QTest::keyClick(w_.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w_, Qt::Key_A, Qt::ControlModifier);
     QVERIFY(w_->editor().HasSelection());
     QCOMPARE(static_cast<QLabel*>(C("columnReadout"))->text(), QStringLiteral("7"));
     QCOMPARE(static_cast<QLabel*>(C("rowReadout"))->text(), QStringLiteral("9"));
@@ -650,7 +603,7 @@ class WindowTest : public QObject {
     Bitmap pic(2, 2, 0x0000FF00);
     pic.set(1, 1, 0x00FF0000);
     clip_->content = pic;
-    QTest::keyClick(w_.get(), Qt::Key_V);  // V without Ctrl pastes
+    QTest::keyClick(w_, Qt::Key_V);  // V without Ctrl pastes
     QVERIFY(w_->editor().HasFloatingBlock());
     const QImage s = Shot(C("canvas"));
     // Outer corner at canvas (9, 9): border, two white pixels, then the squares.
@@ -663,7 +616,7 @@ class WindowTest : public QObject {
 
   void pasteErrorMessage() {
     clip_->forcedStatus = ClipboardPicture::Status::kTooLarge;
-    QTest::keyClick(w_.get(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(w_, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(dlg_->messages.size(), std::size_t{1});
     const RecordedMessage& m = dlg_->messages[0];
     QCOMPARE(m.text,
@@ -676,26 +629,26 @@ class WindowTest : public QObject {
 
   void pasteFromTheSystemClipboard() {
     // The real clipboard of the platform behind the window.
-    w_.reset();
-    dlg_ = std::make_unique<ScriptedDialogs>();
-    w_ = std::make_unique<MainWindow>(QString(), ShellServices{dlg_.get(), nullptr, nullptr});
+    Close();
+    ScriptedDialogs dialogs;
+    MainWindow window(QString(), ShellServices{&dialogs, nullptr, nullptr});
     SystemClipboard().PutPicture(Bitmap(kMaxPasteSide + 1, 3, 0x00000080));
-    QTest::keyClick(w_.get(), Qt::Key_V);
-    QCOMPARE(dlg_->messages.size(), std::size_t{1});
+    QTest::keyClick(&window, Qt::Key_V);
+    QCOMPARE(dialogs.messages.size(), std::size_t{1});
     SystemClipboard().PutPicture(Bitmap(3, 3, 0x00000080));
-    QTest::keyClick(w_.get(), Qt::Key_V);
-    QVERIFY(w_->editor().HasFloatingBlock());
-    QCOMPARE(w_->editor().floatingBlock()->pixels, Bitmap(3, 3, 0x00000080));
+    QTest::keyClick(&window, Qt::Key_V);
+    QVERIFY(window.editor().HasFloatingBlock());
+    QCOMPARE(window.editor().floatingBlock()->pixels, Bitmap(3, 3, 0x00000080));
   }
 
   void backgroundPressDropsBlock() {
     clip_->content = Bitmap(1, 1, 0x000000FF);
-    QTest::keyClick(w_.get(), Qt::Key_V);
+    QTest::keyClick(w_, Qt::Key_V);
     QVERIFY(w_->editor().HasFloatingBlock());
     // A press on a label is not the background.
     Press(C("chosenColoursCaption"), QPointF(2, 2));
     QVERIFY(w_->editor().HasFloatingBlock());
-    Press(w_.get(), QPointF(100, 300));
+    Press(w_, QPointF(100, 300));
     QVERIFY(!w_->editor().HasFloatingBlock());
     QCOMPARE(w_->editor().icon().at(1, 1), 0x000000FFu);
   }
@@ -720,7 +673,7 @@ class WindowTest : public QObject {
     {
       ScriptedDialogs dlg;
       MainWindow w(QStringLiteral("\"") + pic + QStringLiteral("\""),
-                   ShellServices{&dlg, clip_.get(), opener_.get()});
+                   ShellServices{&dlg, clip_, opener_});
       QCOMPARE(w.editor().icon().at(0, 0), kWhite);
       QVERIFY(dlg.messages.empty());
       w.OpenCommandLinePicture();

@@ -17,6 +17,7 @@ struct RecordedMessage {
   QString title;
   MessageButtons buttons;
   MessageIcon icon;
+  ButtonTexts buttonTexts;
 };
 
 class ScriptedDialogs : public Dialogs {
@@ -51,9 +52,10 @@ class ScriptedDialogs : public Dialogs {
     lastColourShown = start;
     return Next(colourAnswers);
   }
-  Answer Ask(const QString& text, const QString& title, MessageButtons buttons,
-             MessageIcon icon) override {
-    messages.push_back({text, title, buttons, icon});
+  using Dialogs::Ask;
+  Answer Ask(const QString& text, const QString& title, MessageButtons buttons, MessageIcon icon,
+             const ButtonTexts& texts) override {
+    messages.push_back({text, title, buttons, icon, texts});
     if (onMessage) onMessage(messages.back());
     if (messageAnswers.empty()) {
       return buttons == MessageButtons::kOk ? Answer::kOk : Answer::kYes;

@@ -20,6 +20,8 @@ class FakeHost : public EditorHost {
   std::vector<Bitmap> put;
   ClipboardPicture next;
   int pasteErrors = 0;
+  std::vector<EditorChanges> changes;
+  void EditorChanged(const EditorChanges& c) override { changes.push_back(c); }
   void PutClipboard(const Bitmap& b) override {
     put.push_back(b);
     next = {ClipboardPicture::Status::kPicture, b};
@@ -40,7 +42,7 @@ class SelectionTest : public testing::Test {
  protected:
   SelectionTest() : ed(&host) {
     ed.ReplaceIcon(Numbered());
-    ed.secondary = kBlue;
+    ed.SetSecondary(kBlue);
   }
   // Selects columns c0..c1 and rows r0..r1 with the selection tool.
   void Select(int c0, int r0, int c1, int r1) {
@@ -349,6 +351,7 @@ TEST_F(SelectionTest, ToolbarWhileABlockFloats) {
   EXPECT_FALSE(ed.HasFloatingBlock());
   EXPECT_TRUE(ed.HasSelection());
   EXPECT_EQ(ed.icon().at(2, 2), kRed);
+  ASSERT_FALSE(host.put.empty());
   EXPECT_EQ(host.put.back(), Bitmap(2, 2, kRed));
 
   // Paste while a block floats: the block is written, the new one floats, no re-selection.
@@ -426,7 +429,7 @@ TEST_F(SelectionTest, CommandsActOnTheFramedCellsWhereverThePointerWent) {
   for (const auto& e : erasers) {
     Editor other(&host);
     other.ReplaceIcon(Numbered());
-    other.secondary = kBlue;
+    other.SetSecondary(kBlue);
     other.SelectTool(Tool::kSelection);
     other.PressOnCanvas(MouseButton::kLeft, 3 * 12 + 5, 10 * 12 + 5);
     other.MoveOnCanvas(MouseButton::kLeft, 5 * 12 + 5, 11 * 12 + 5);

@@ -41,8 +41,8 @@ TEST(Pen, ClickPaintsOneCellOnCanvasAndImageByButton) {
       {MouseButton::kLeft, kRed}, {MouseButton::kRight, kBlue}, {MouseButton::kMiddle, kRed}};
   for (const auto& c : cases) {
     Editor ed;
-    ed.primary = kRed;
-    ed.secondary = kBlue;
+    ed.SetPrimary(kRed);
+    ed.SetSecondary(kBlue);
     ed.TakeDamage();
     ed.PressOnCanvas(c.button, 53, 89);  // cell (4, 7)
     EXPECT_EQ(ed.TakeDamage(), (CanvasRect{48, 84, 11, 11})) << "only the one cell repaints";
@@ -72,8 +72,8 @@ TEST(Pen, MovePaintsTheSecondaryColourOnlyWithTheRightButtonAlone) {
   };
   for (const auto& c : cases) {
     Editor ed;
-    ed.primary = kRed;
-    ed.secondary = kBlue;
+    ed.SetPrimary(kRed);
+    ed.SetSecondary(kBlue);
     ed.PressOnCanvas(MouseButton::kLeft, At(0), At(0));
     ed.MoveOnCanvas(c.held, At(5), At(5));
     EXPECT_EQ(ed.icon().at(5, 5), c.expected);
@@ -99,6 +99,7 @@ TEST(Pen, QuickDragPaintsOnlyReportedCellsAndStopsOutsideTheCanvas) {
 class OnePictureClipboard : public EditorHost {
  public:
   explicit OnePictureClipboard(Bitmap picture) : picture_(std::move(picture)) {}
+  void EditorChanged(const EditorChanges&) override {}
   void PutClipboard(const Bitmap&) override {}
   ClipboardPicture TakeClipboard() override {
     return {ClipboardPicture::Status::kPicture, picture_};
@@ -130,7 +131,7 @@ TEST(Pen, PressOnStandingFrameTakesSnapshotAndOnlyEndsTheSelection) {
 TEST(Line, ClickWithoutMovingSetsTheAnchorAndReplacesSnapshot) {
   Editor ed;
   ed.SelectTool(Tool::kLine);
-  ed.primary = kRed;
+  ed.SetPrimary(kRed);
   ed.PressOnCanvas(MouseButton::kLeft, At(7), At(9));
   EXPECT_TRUE(ed.linePreview().has_value());
   ed.ReleaseOnCanvas(MouseButton::kLeft);
@@ -143,7 +144,7 @@ TEST(Line, ClickWithoutMovingSetsTheAnchorAndReplacesSnapshot) {
 TEST(Line, ReleasedFarOutsideEndsAtLastCellInside) {
   Editor ed2;
   ed2.SelectTool(Tool::kLine);
-  ed2.secondary = kGreen;
+  ed2.SetSecondary(kGreen);
   ed2.PressOnCanvas(MouseButton::kRight, At(2), At(3));
   ed2.MoveOnCanvas(MouseButton::kRight, At(31), At(3));
   ed2.MoveOnCanvas(MouseButton::kRight, 2000, At(3));  // the preview keeps its last shape
@@ -205,7 +206,7 @@ TEST(Selection, DragLeavesTheFrameWithDrawingFalse) {
 TEST(Rectangle, OutlineAndFilledByButton) {
   Editor ed;
   ed.SelectTool(Tool::kRectangle);
-  ed.primary = kRed;
+  ed.SetPrimary(kRed);
   Drag(ed, MouseButton::kLeft, 5, 5, 2, 8);
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {
@@ -217,8 +218,8 @@ TEST(Rectangle, OutlineAndFilledByButton) {
 
   Editor f;
   f.SelectTool(Tool::kFilledRectangle);
-  f.primary = kRed;
-  f.secondary = kBlue;
+  f.SetPrimary(kRed);
+  f.SetSecondary(kBlue);
   Drag(f, MouseButton::kRight, 1, 1, 4, 3);
   EXPECT_EQ(f.icon().at(1, 1), kBlue);  // outline in the secondary colour
   EXPECT_EQ(f.icon().at(4, 3), kBlue);
@@ -300,8 +301,8 @@ TEST(Ellipse, SmallCirclesLookRound) {
 TEST(Ellipse, ToolPaintsInsideTheDraggedBoxWithColoursByButton) {
   Editor ed;
   ed.SelectTool(Tool::kFilledEllipse);
-  ed.primary = kRed;
-  ed.secondary = kBlue;
+  ed.SetPrimary(kRed);
+  ed.SetSecondary(kBlue);
   ed.PressOnCanvas(MouseButton::kLeft, At(20), At(4));
   ed.MoveOnCanvas(MouseButton::kLeft, At(10), At(12));
   // While dragged: an oval over cells (10..20, 4..12), to be filled.
@@ -327,19 +328,19 @@ TEST(FloodFill, DoesNotLeakThroughDiagonalSteps) {
 TEST(FloodFill, ToolFillsOnceAtPressAndSeedColourStillTakesSnapshot) {
   Editor ed;
   ed.SelectTool(Tool::kFloodFill);
-  ed.primary = kRed;
+  ed.SetPrimary(kRed);
   ed.ReplaceIcon(Image32::Filled(kGreen));
   ed.PressOnCanvas(MouseButton::kLeft, At(3), At(3));
   EXPECT_EQ(ed.icon(), Image32::Filled(kRed));
   EXPECT_EQ(ed.undoSnapshot(), Image32::Filled(kGreen));
-  ed.primary = kBlue;
+  ed.SetPrimary(kBlue);
   ed.MoveOnCanvas(MouseButton::kLeft, At(4), At(4));  // moving fills nothing more
   ed.ReleaseOnCanvas(MouseButton::kLeft);
   EXPECT_EQ(ed.icon(), Image32::Filled(kRed));
 
   Editor same;
   same.SelectTool(Tool::kFloodFill);
-  same.primary = kRed;
+  same.SetPrimary(kRed);
   same.ReplaceIcon(Image32::Filled(kRed));
   same.TakeUndoSnapshot();
   same.ReplaceIcon(Image32::Filled(kRed));

@@ -166,7 +166,11 @@ TEST_F(ImportFiles, OpenDialogImportsWithTheChosenStretching) {
     EXPECT_EQ(s.dialog.messages[0].title, "画像読込");
     EXPECT_EQ(s.dialog.messages[0].buttons, MessageButtons::kYesNo);
     EXPECT_EQ(s.dialog.messages[0].icon, MessageIcon::kNone);
-    EXPECT_EQ(s.doc.title, "Pic.Png");
+    // The question names its No button: its buttons say はい and いいえ in
+    // every language, with the keys that press them.
+    EXPECT_EQ(s.dialog.messages[0].buttonTexts,
+              (ButtonTexts{QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)")}));
+    EXPECT_EQ(s.doc.title(), "Pic.Png");
     EXPECT_EQ(s.doc.proposedPath, Path("Pic.Png"));
     EXPECT_EQ(s.editor.icon().at(0, 0), MakeColour(255, 0, 0));
     EXPECT_EQ(s.editor.icon().at(31, 31), MakeColour(0, 0, 255));
@@ -197,7 +201,7 @@ TEST_F(ImportFiles, OpenDialogCancelOrMissingFileEndsQuietly) {
     EXPECT_EQ(s.dialog.dialogsShown, saveCancelledBefore ? 3 : 2);
     EXPECT_EQ(s.doc.proposedPath, Path("missing.png"));
     EXPECT_TRUE(s.dialog.messages.empty());
-    EXPECT_EQ(s.doc.title, "無題");
+    EXPECT_EQ(s.doc.title(), "無題");
     EXPECT_EQ(s.editor.icon(), before);
   }
 }
@@ -218,14 +222,14 @@ TEST_F(ImportFiles, DropsAndCommandLineCheckExtensionAndExistence) {
   EXPECT_TRUE(s.dialog.messages.empty());
   OpenFromCommandLine(s, {"\"" + Path("b"), "b.png\""});
   ASSERT_EQ(s.dialog.messages.size(), 1u);
-  EXPECT_EQ(s.doc.title, "b b.png");
+  EXPECT_EQ(s.doc.title(), "b b.png");
   // Three dropped files: only the first is imported.
   Session d;
   OpenDroppedFile(d.dialog, d.editor, d.doc,
                   {QUrl::fromLocalFile(Path("a.png")), QUrl::fromLocalFile(Path("b b.png")),
                    QUrl::fromLocalFile(Path("Pic.Png"))});
   EXPECT_EQ(d.dialog.messages.size(), 1u);
-  EXPECT_EQ(d.doc.title, "a.png");
+  EXPECT_EQ(d.doc.title(), "a.png");
 }
 
 TEST_F(ImportFiles, NonUtf8NameOpens) {
@@ -257,7 +261,7 @@ TEST_F(ImportFiles, NonUtf8NameOpens) {
     ASSERT_EQ(::stat(rawIcon.c_str(), &st), 0) << round;
     EXPECT_EQ(st.st_size, static_cast<off_t>(kIconFileSize));
   }
-  EXPECT_EQ(s.doc.title, PathFromLocalBytes(QByteArray("\xff\xfe name.ico")));
+  EXPECT_EQ(s.doc.title(), PathFromLocalBytes(QByteArray("\xff\xfe name.ico")));
   EXPECT_EQ(LocalBytesFromPath(s.doc.savePath), QByteArray::fromStdString(rawIcon));
   // Nothing else appeared beside the picture and the icon.
   std::vector<std::string> names;
@@ -306,7 +310,7 @@ TEST_F(ImportFiles, TransparentGifAndIconAreasStayTransparentWhenSaved) {
   EXPECT_EQ(s.editor.icon().at(0, 0), 0x00B16300u);
   EXPECT_EQ(s.editor.icon().at(31, 0), MakeColour(0, 0, 255));
   IconPlanes planes;
-  EncodeIcon(s.editor.icon(), s.editor.background, IconForm::kAlphaAndMask, planes);
+  EncodeIcon(s.editor.icon(), s.editor.background(), IconForm::kAlphaAndMask, planes);
   EXPECT_EQ(planes.mask[0], 0xFF);  // bottom row, columns 0..7: transparent
   EXPECT_EQ(planes.mask[3], 0x00);  // columns 24..31: opaque blue
   // An icon whose image carries alpha: the partly transparent pixel is blended.
@@ -413,11 +417,11 @@ TEST_F(ImportFiles, BadFileCorpus) {
     if (c.expect == Expect::kImported) {
       ASSERT_EQ(s.dialog.messages.size(), 1u);
       EXPECT_EQ(s.dialog.messages[0].text, kQuestion);
-      EXPECT_EQ(s.doc.title, c.name);
+      EXPECT_EQ(s.doc.title(), c.name);
       continue;
     }
     EXPECT_EQ(s.editor.icon(), before);
-    EXPECT_EQ(s.doc.title, "無題");
+    EXPECT_EQ(s.doc.title(), "無題");
     if (c.expect == Expect::kIgnored) {
       EXPECT_TRUE(s.dialog.messages.empty());
       continue;

@@ -92,7 +92,7 @@ class LinkModeTest : public ::testing::Test {
   // The hand-over bytes: the mask-only form, every fourth byte 0.
   Bytes Icon() const {
     IconFileImage file;
-    EXPECT_TRUE(BuildIconFile(editor_.icon(), editor_.background, IconForm::kMaskOnly, file));
+    EXPECT_TRUE(BuildIconFile(editor_.icon(), editor_.background(), IconForm::kMaskOnly, file));
     return Bytes(file.begin(), file.end());
   }
   std::string Data(const char* name) const { return (dataDir_ + "/" + name).toStdString(); }
@@ -248,7 +248,7 @@ TEST_F(LinkModeTest, AHungCompanionHoldsTheCloseOnlyBriefly) {
 TEST_F(LinkModeTest, AnUnwritableDataFolderWarnsAndSendsNothing) {
   if (!StartCompanion({})) GTEST_SKIP() << "stand-in companion not available";
   const QString missing = root_ + "/data/Gone";
-  doc_.title = "a.ico";
+  doc_.Retitle("a.ico");
   HandIconToCompanion(dlg_, editor_, doc_, missing, 7);
   ASSERT_EQ(dlg_.messages.size(), 1u);
   EXPECT_EQ(dlg_.messages[0].text,
@@ -265,7 +265,7 @@ TEST_F(LinkModeTest, AFailedCopyWarnsAndSendsNothing) {
   if (!StartCompanion({})) GTEST_SKIP() << "stand-in companion not available";
   // A folder where the copy should go: tolv.sys is written, the copy cannot be.
   fs::create_directory(Data("vossik.sys"));
-  doc_.title = "a.ico";
+  doc_.Retitle("a.ico");
   HandIconToCompanion(dlg_, editor_, doc_, dataDir_, 7);
   EXPECT_EQ(Read(Data("tolv.sys")), Icon());
   EXPECT_TRUE(fs::is_directory(Data("vossik.sys")));

@@ -60,7 +60,7 @@ class SaveTest : public ::testing::Test {
   // A saved icon: the form every reader shows.
   Bytes IconOf(const Editor& e) const {
     IconFileImage file;
-    EXPECT_TRUE(BuildIconFile(e.icon(), e.background, IconForm::kAlphaAndMask, file));
+    EXPECT_TRUE(BuildIconFile(e.icon(), e.background(), IconForm::kAlphaAndMask, file));
     return Bytes(file.begin(), file.end());
   }
 
@@ -96,7 +96,7 @@ TEST_F(SaveTest, SavesAndNamesTheDocument) {
   EXPECT_EQ(dlg_.lastKindShown, ScriptedDialogs::Kind::kSave);
   EXPECT_EQ(dlg_.lastFilterShown, kIconFilter);
   EXPECT_TRUE(dlg_.messages.empty());
-  EXPECT_EQ(doc_.title, "a.ico");
+  EXPECT_EQ(doc_.title(), "a.ico");
   EXPECT_EQ(doc_.savePath, At("a.ico"));
   EXPECT_EQ(doc_.Caption(), "a.ico - Tesmo[purlo softZelvo]");
   EXPECT_EQ(Read(At("a.ico").toStdString()), IconOf(editor_));
@@ -120,11 +120,11 @@ TEST_F(SaveTest, NoExtensionIsAdded) {
   SaveIconAs(dlg_, editor_, doc_);
   EXPECT_EQ(Read(At("plain").toStdString()).size(), kIconFileSize);
   EXPECT_FALSE(fs::exists(At("plain.ico").toStdString()));
-  EXPECT_EQ(doc_.title, "plain");
+  EXPECT_EQ(doc_.title(), "plain");
 }
 
 TEST_F(SaveTest, CancelledDialogIsSilentAndChangesOnlyTheProposal) {
-  doc_.title = "before.ico";
+  doc_.Retitle("before.ico");
   doc_.savePath = At("before.ico");
   doc_.proposedPath = At("x.bmp");
   dlg_.fileAnswers = {std::nullopt};
@@ -132,7 +132,7 @@ TEST_F(SaveTest, CancelledDialogIsSilentAndChangesOnlyTheProposal) {
   EXPECT_EQ(dlg_.dialogsShown, 1);
   EXPECT_TRUE(dlg_.messages.empty());
   EXPECT_EQ(doc_.proposedPath, At("x"));
-  EXPECT_EQ(doc_.title, "before.ico");
+  EXPECT_EQ(doc_.title(), "before.ico");
   EXPECT_EQ(doc_.savePath, At("before.ico"));
   EXPECT_TRUE(fs::is_empty(dir_.toStdString()));
 }
@@ -178,7 +178,7 @@ TEST_F(SaveTest, OverwriteAnsweredNoLeavesEverything) {
   EXPECT_EQ(m.icon, MessageIcon::kWarning);
   EXPECT_EQ(m.title, QStringLiteral("保\u3000\u3000存"));
   EXPECT_EQ(Read(At("old.ico").toStdString()), Junk(5000));
-  EXPECT_EQ(doc_.title, "無題");
+  EXPECT_EQ(doc_.title(), "無題");
   EXPECT_TRUE(doc_.savePath.isEmpty());
 }
 
@@ -192,7 +192,7 @@ TEST_F(SaveTest, OverwriteAnsweredYesReplacesALongerFileWithExactlyTheIcon) {
   const Bytes now = Read(At("old.ico").toStdString());
   EXPECT_EQ(now.size(), kIconFileSize);
   EXPECT_EQ(now, IconOf(editor_));
-  EXPECT_EQ(doc_.title, "old.ico");
+  EXPECT_EQ(doc_.title(), "old.ico");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.toStdString()), fs::directory_iterator()), 1);
 }
 
@@ -208,7 +208,7 @@ TEST_F(SaveTest, ASpecialFileIsRefusedBeforeTheOverwriteQuestion) {
             fifo + QStringLiteral(" を保存できませんでした。\r\n") +
                 QStringLiteral("通常のファイルではありません (デバイス、FIFO またはソケット)。"));
   EXPECT_EQ(dlg_.messages[0].icon, MessageIcon::kWarning);
-  EXPECT_EQ(doc_.title, QStringLiteral("無題"));
+  EXPECT_EQ(doc_.title(), QStringLiteral("無題"));
   EXPECT_TRUE(fs::is_fifo(fifo.toStdString()));
 }
 
@@ -225,14 +225,14 @@ void ExpectWriteWarning(const test::RecordedMessage& m, const QString& path, con
 TEST_F(SaveTest, AMissingFolderShowsTheReasonAndKeepsTheLastSave) {
   dlg_.fileAnswers = {At("good.ico")};
   SaveIconAs(dlg_, editor_, doc_);
-  ASSERT_EQ(doc_.title, "good.ico");
+  ASSERT_EQ(doc_.title(), "good.ico");
   const QString bad = At("no such folder/a.ico");
   dlg_.fileAnswers = {bad};
   EXPECT_EQ(SaveIconAs(dlg_, editor_, doc_), SaveOutcome::kFailed);
   ASSERT_EQ(dlg_.messages.size(), 1u);
   ExpectWriteWarning(dlg_.messages[0], bad, "No such file or directory",
                      "good.ico - Tesmo[purlo softZelvo]");
-  EXPECT_EQ(doc_.title, "good.ico");
+  EXPECT_EQ(doc_.title(), "good.ico");
   EXPECT_EQ(doc_.savePath, At("good.ico"));
 }
 
@@ -255,14 +255,14 @@ std::string SaveUnderTrouble(const QString& folder, Trouble trouble, const Edito
     if (trouble == Trouble::kFileSizeLimit) test::LimitFileSize(1000);
     ScriptedDialogs dlg;
     Document doc;
-    doc.title = QStringLiteral("last.ico");
+    doc.Retitle(QStringLiteral("last.ico"));
     doc.savePath = QStringLiteral("/somewhere/last.ico");
     dlg.fileAnswers = {target};
     dlg.messageAnswers = {Answer::kYes};
     SaveIconAs(dlg, editor, doc);
     QString report;
     for (const auto& m : dlg.messages) report += m.text + QStringLiteral(" [") + m.title + "]|";
-    report += doc.title + "|" + doc.savePath + "|";
+    report += doc.title() + "|" + doc.savePath + "|";
     report += Read(target.toStdString()) == Junk(700) ? "old intact" : "old changed";
     int entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
@@ -314,7 +314,7 @@ class NewTest : public SaveTest {
     editor_.ReplaceIcon(now);
     snapshot_ = editor_.undoSnapshot();
     ASSERT_TRUE(snapshot_.has_value());
-    doc_.title = "earlier.ico";
+    doc_.Retitle("earlier.ico");
   }
   void ExpectQuestion() const {
     ASSERT_GE(dlg_.messages.size(), 1u);
@@ -347,7 +347,7 @@ TEST_F(NewTest, YesWhoseSaveDoesNotHappenKeepsTheWork) {
     dlg.messageAnswers = c.answers;
     dlg.fileAnswers = {c.chosen};
     Document doc;
-    doc.title = "earlier.ico";
+    doc.Retitle("earlier.ico");
     doc.savePath = "/icons/earlier.ico";
     doc.proposedPath = QStringLiteral("/home/user/Desktop/無題");
     const Image32 before = editor_.icon();
@@ -358,7 +358,7 @@ TEST_F(NewTest, YesWhoseSaveDoesNotHappenKeepsTheWork) {
     EXPECT_EQ(dlg.dialogsShown, 1);
     EXPECT_EQ(editor_.icon(), before);
     EXPECT_EQ(editor_.undoSnapshot(), snapshot_);
-    EXPECT_EQ(doc.title, "earlier.ico");
+    EXPECT_EQ(doc.title(), "earlier.ico");
     EXPECT_EQ(doc.savePath, "/icons/earlier.ico");
   }
   EXPECT_EQ(Read(At("taken.ico").toStdString()), Junk(100));
@@ -370,7 +370,7 @@ TEST_F(NewTest, YesSavesTheImageBeforeClearing) {
   dlg_.fileAnswers = {At("kept.ico")};
   StartNewIcon(dlg_, editor_, doc_);
   EXPECT_EQ(Read(At("kept.ico").toStdString()), before);
-  EXPECT_EQ(doc_.title, "kept.ico");
+  EXPECT_EQ(doc_.title(), "kept.ico");
   EXPECT_EQ(editor_.icon(), Image32::Filled(kWhite));
   EXPECT_EQ(editor_.undoSnapshot(), snapshot_);
 }
@@ -382,7 +382,7 @@ TEST_F(NewTest, NoClearsWithoutSaving) {
   EXPECT_EQ(dlg_.dialogsShown, 0);
   EXPECT_EQ(editor_.icon(), Image32::Filled(kWhite));
   EXPECT_EQ(editor_.undoSnapshot(), snapshot_);
-  EXPECT_EQ(doc_.title, "earlier.ico");
+  EXPECT_EQ(doc_.title(), "earlier.ico");
   EXPECT_EQ(doc_.proposedPath, "/home/user/Desktop/無題");
 }
 
