@@ -38,3 +38,9 @@ PYEOF
 }
 control_x() { local c; c="$(control_centre "$1")" || exit 1; echo "${c% *}"; }
 control_y() { local c; c="$(control_centre "$1")" || exit 1; echo "${c#* }"; }
+
+# Clicks the middle of a toolbar button, tool button or palette cell named as
+# the window names it ("saveButton", "penToolButton", "paletteCell12").
+click_control() {
+  click_at "$(control_x "$1")" "$(control_y "$1")"
+}

@@ -13,8 +13,6 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 need_tools xclip
 
-cx() { echo $((207 + 12 * $1 + 5)); }
-cy() { echo $((171 + 12 * $1 + 5)); }
 caption="無題 - Tesmo[purlo softZelvo]"
 
 # Waits until the X clipboard offers target $1.
@@ -49,14 +47,14 @@ find_wine_window "$caption"
 wait_takes_input
 
 # A red dot at (2, 2), then the cells (1, 1) to (4, 3) selected and copied.
-click_at $((312 + 24 * 4 + 12)) 124
+click_control paletteCell12
 wait_pixel 260 100 ff0000
-click_at "$(cx 2)" "$(cy 2)"
+click_at "$(cell_x 2)" "$(cell_y 2)"
 pointer_to 5 300
 wait_pixel $((632 + 2)) $((208 + 2)) ff0000
-click_at $((8 + 16)) $((112 + 16))
+click_control selectionToolButton
 wait_pixel 8 112 008080
-drag "$(cx 1)" "$(cy 1)" "$(cx 4)" "$(cy 3)"
+drag "$(cell_x 1)" "$(cell_y 1)" "$(cell_x 4)" "$(cell_y 3)"
 pointer_to 5 300
 keys ctrl+c
 wait_clipboard_target image/png
@@ -84,9 +82,9 @@ PYEOF
 offer_png "$E2E_TMP/offered.png"
 keys Escape
 keys ctrl+v
-wait_pixel "$(cx 1)" "$(cy 1)" 0000ff
-expect_pixel "$E2E_TMP/last.png" "$(cx 2)" "$(cy 1)" 00ff00
-expect_pixel "$E2E_TMP/last.png" "$(cx 3)" "$(cy 2)" ff00ff
+wait_pixel "$(cell_x 1)" "$(cell_y 1)" 0000ff
+expect_pixel "$E2E_TMP/last.png" "$(cell_x 2)" "$(cell_y 1)" 00ff00
+expect_pixel "$E2E_TMP/last.png" "$(cell_x 3)" "$(cell_y 2)" ff00ff
 # Floating: the icon itself is unchanged until the block is dropped.
 expect_pixel "$E2E_TMP/last.png" $((632 + 1)) $((208 + 1)) ffffff
 keys Escape

@@ -13,8 +13,6 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 need_tools xclip
 
-cx() { echo $((207 + 12 * $1 + 5)); }
-cy() { echo $((171 + 12 * $1 + 5)); }
 rest_pointer() { pointer_to 5 300; }
 
 # The dialogs of either system, for the one program that runs at a time.
@@ -62,26 +60,26 @@ draw() {
   local system="$1"
   wait_takes_input
   # A pen click (black, the tool at start): the canvas and the view show it.
-  click_at "$(cx 3)" "$(cy 4)"
+  click_at "$(cell_x 3)" "$(cell_y 4)"
   rest_pointer
-  wait_pixel "$(cx 3)" "$(cy 4)" 000000
+  wait_pixel "$(cell_x 3)" "$(cell_y 4)" 000000
   wait_pixel $((632 + 3)) $((208 + 4)) 000000
   expect_pixel "$E2E_TMP/last.png" $((632 + 4)) $((208 + 4)) ffffff
-  expect_pixel "$E2E_TMP/last.png" "$(cx 4)" "$(cy 4)" ffffff
+  expect_pixel "$E2E_TMP/last.png" "$(cell_x 4)" "$(cell_y 4)" ffffff
   # Red (palette cell 12) and the filled rectangle from (2, 6) to (6, 8).
-  click_at $((312 + 24 * 4 + 12)) 124
+  click_control paletteCell12
   wait_pixel 260 100 ff0000
-  click_at $((88 + 16)) $((112 + 16))
+  click_control filledRectangleToolButton
   wait_pixel 88 112 008080
-  drag "$(cx 2)" "$(cy 6)" "$(cx 6)" "$(cy 8)"
+  drag "$(cell_x 2)" "$(cell_y 6)" "$(cell_x 6)" "$(cell_y 8)"
   rest_pointer
   wait_pixel $((632 + 6)) $((208 + 8)) ff0000
   # Black (cell 0) and the ellipse from (20, 20) to (26, 26).
-  click_at $((312 + 12)) 100
+  click_control paletteCell0
   wait_pixel 260 100 000000
-  click_at $((128 + 16)) $((72 + 16))
+  click_control ellipseToolButton
   wait_pixel 128 72 008080
-  drag "$(cx 20)" "$(cy 20)" "$(cx 26)" "$(cy 26)"
+  drag "$(cell_x 20)" "$(cell_y 20)" "$(cell_x 26)" "$(cell_y 26)"
   rest_pointer
   wait_pixel $((632 + 23)) $((208 + 20)) 000000
   # The background colour as the pen's: a left press on its swatch opens the
@@ -92,10 +90,10 @@ draw() {
   wait_no_dialog_of "$system"
   after_dialog
   wait_pixel 260 100 0063b1
-  click_at $((8 + 16)) $((72 + 16))
+  click_control penToolButton
   wait_pixel 8 72 008080
-  click_at "$(cx 10)" "$(cy 12)"
-  click_at "$(cx 11)" "$(cy 12)"
+  click_at "$(cell_x 10)" "$(cell_y 12)"
+  click_at "$(cell_x 11)" "$(cell_y 12)"
   rest_pointer
   wait_pixel $((632 + 11)) $((208 + 12)) 0063b1
   expect_pixel "$E2E_TMP/last.png" $((632 + 10)) $((208 + 12)) 0063b1
@@ -123,7 +121,7 @@ paste_text() {
 # Clicks Save and gives the save dialog the path $2 ($1: wine or linux).
 save_as() {
   local system="$1" path="$2"
-  click_at $((96 + 24)) $((16 + 24))
+  click_control saveButton
   wait_dialog_of "$system"
   if [ "$system" = wine ]; then
     # The system's dialog: its file name field has the keyboard.
@@ -193,9 +191,9 @@ cmp -s "$saved" "$E2E_TMP/first.ico" || fail "answering No changed the file"
 [ -z "$(find "$E2E_TMP/wine-saved" -name '.tesmo-*')" ] || fail "a temporary was left behind"
 
 # A new black cell, saved once more and answered Yes: the file holds it.
-click_at $((312 + 12)) 100
+click_control paletteCell0
 wait_pixel 260 100 000000
-click_at "$(cx 30)" "$(cy 1)"
+click_at "$(cell_x 30)" "$(cell_y 1)"
 rest_pointer
 wait_pixel $((632 + 30)) $((208 + 1)) 000000
 save_as wine "$(winpath "$E2E_TMP/wine-saved/アイコン.ico")"

@@ -52,13 +52,13 @@ start_wine_tesmo
 find_wine_window "無題 - Tesmo[purlo softZelvo]"
 wait_takes_input
 
-click_at $((744 + 24)) 40
+click_control helpButton
 check_file_url "$(opened_line 1)" "$TESMO_WINDOWS_FOLDER/drumo.htm"
 
 cache="$TESMO_WINDOWS_FOLDER/../build/windows/CMakeCache.txt"
 want_home="$(sed -n 's/^TESMO_HOMEPAGE_URL:[A-Z]*=//p' "$cache" 2>/dev/null || true)"
 [ -n "$want_home" ] || fail "no TESMO_HOMEPAGE_URL in $cache"
-click_at $((696 + 24)) 40
+click_control homePageButton
 line="$(opened_line 2)"
 [ "$line" = "1"$'\t'"$want_home" ] || fail "home page opened as '$line', want $want_home"
 # No message box came up ("could not open"): the window still has no dialog.
@@ -81,7 +81,7 @@ cd "$E2E_TMP/cwd"
 start_wine_tesmo
 find_wine_window "無題 - Tesmo[purlo softZelvo]"
 wait_takes_input
-click_at $((744 + 24)) 40
+click_control helpButton
 check_file_url "$(opened_line 3)" "$odd/drumo.htm"
 sleep 1
 [ "$(wc -l <"$OPENED")" -eq 3 ] || fail "the opener ran $(wc -l <"$OPENED") times"

@@ -13,9 +13,6 @@
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 
-cx() { echo $((207 + 12 * $1 + 5)); }
-cy() { echo $((171 + 12 * $1 + 5)); }
-
 appdata="$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming | grep -v /Public/ | head -n 1)"
 [ -d "$appdata" ] || fail "the prefix has no roaming application-data folder"
 folder_name="$(basename "$TESMO_WINDOWS_FOLDER")"
@@ -89,7 +86,7 @@ start_companion "$report"
 
 # One black cell with the pen at (3, 4); Alt+F4 closes the window.
 wait_takes_input
-click_at "$(cx 3)" "$(cy 4)"
+click_at "$(cell_x 3)" "$(cell_y 4)"
 pointer_to 5 300
 wait_pixel $((632 + 3)) $((208 + 4)) 000000
 xdotool windowfocus --sync "$WIN" >/dev/null 2>&1 || true
@@ -108,7 +105,7 @@ find_wine_window "無題 - Tesmo[purlo softZelvo]"
 report="$E2E_TMP/session"
 start_companion "$report"
 wait_takes_input
-click_at "$(cx 5)" "$(cy 6)"
+click_at "$(cell_x 5)" "$(cell_y 6)"
 pointer_to 5 300
 wait_pixel $((632 + 5)) $((208 + 6)) 000000
 "${WINE_ENV[@]}" "$WINE" wineboot --end-session >"$E2E_TMP/end-session.log" 2>&1
