@@ -251,11 +251,12 @@ def hostile(folder):
     write(folder, "png_short_cut.png", short[:len(short) // 2])
 
 
-# ---- BMP and GIF of every kind the decoders take, each with its expected
-# pixels (folder "variants": NAME.bmp or NAME.gif beside NAME.expect, which
-# holds the width and height as 32-bit little-endian numbers, then every
-# pixel as 0x00BBGGRR, row by row from the top). The expectations are worked
-# out here, independently of the decoders.
+# ---- BMP and GIF of every kind the decoders take, and hostile pictures
+# that must still decode, each with its expected pixels (folder "variants":
+# NAME.bmp, .gif, .png, .ico or .jpg beside NAME.expect, which holds the
+# width and height as 32-bit little-endian numbers, then every pixel as
+# 0x00BBGGRR, row by row from the top). The expectations are worked out
+# here, independently of the decoders.
 
 BACKGROUND = (0x00, 0x63, 0xB1)  # the import's background colour, as R, G, B
 
@@ -531,6 +532,35 @@ def variants(folder):
     # A frame reaching past the screen is cut at its edge.
     put("gif_frame_past_screen.gif", gif_file(6, 4, 1, (2, 1, 6, 5, index)), 6, 4,
         gif_expect(6, 4, colours[1], (2, 1, 6, 5, index)))
+
+    # Icons whose larger images are damaged PNGs (each at its own place in the
+    # file, each breaking at once) and whose one sound image is a small
+    # 24-bit bitmap with a mask: giving up on the PNG images must leave the
+    # bitmap to be taken. Masked pixels have colour 0: the background shows.
+    bw, bh = 13, 9
+    pixels = [[((x * 19) & 255, (y * 29) & 255, ((x + y) * 11) & 255) for x in range(bw)]
+              for y in range(bh)]
+    masked = [[(x * 3 + y) % 5 == 0 for x in range(bw)] for y in range(bh)]
+    stride = (bw * 3 + 3) // 4 * 4
+    mask_stride = (bw + 31) // 32 * 4
+    colour_plane = b"".join(
+        b"".join(b"\x00\x00\x00" if masked[y][x] else bytes(pixels[y][x][::-1]) for x in range(bw))
+        + b"\x00" * (stride - bw * 3) for y in reversed(range(bh)))
+    mask_plane = b"".join(
+        pack_indices([1 if masked[y][x] else 0 for x in range(bw)], 1).ljust(mask_stride, b"\x00")
+        for y in reversed(range(bh)))
+    bitmap = (struct.pack("<IiiHHIIiiII", 40, bw, 2 * bh, 1, 24, 0, 0, 0, 0, 0, 0) +
+              colour_plane + mask_plane)
+    damaged = (SIG + chunk(b"IHDR", struct.pack(">IIBBBBB", 256, 256, 8, 6, 0, 0, 0)) +
+               chunk(b"IDAT", b"\x78\x9c\xff\xff\xff\xff") + chunk(b"IEND", b""))
+    for count in (20, 5000):
+        at = 6 + 16 * (count + 1)
+        directory = b"".join(ico_entry(0, 0, 32, len(damaged), at + k * len(damaged))
+                             for k in range(count))
+        directory += ico_entry(bw, bh, 24, len(bitmap), at + count * len(damaged))
+        put(f"ico_{count}_damaged_pngs_and_a_bitmap.ico",
+            struct.pack("<HHH", 0, 1, count + 1) + directory + damaged * count + bitmap, bw, bh,
+            [[BACKGROUND if masked[y][x] else pixels[y][x] for x in range(bw)] for y in range(bh)])
 
 
 def main(folder):

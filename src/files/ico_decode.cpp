@@ -11,7 +11,9 @@
 // spent on candidates that fail is held to what the file holds: an image
 // that failed is not tried again however many directory entries point at
 // it, and once the failed attempts have read about twice the file, no
-// further PNG image is tried.
+// further PNG image is tried. The bitmap images are still tried then: they
+// fail only on their size, before anything is drawn, so a file of damaged
+// PNG images cannot hide the sound bitmap among them.
 
 #include <algorithm>
 #include <set>
@@ -96,8 +98,7 @@ Outcome DecodeIco(std::span<const std::uint8_t> bytes, RowSink& sink) {
       if (DrawIconDib(c.dib, sink) == Outcome::kOk) return Outcome::kOk;
       continue;
     }
-    if (failedAt.count(c.offset) != 0) continue;
-    if (spent > allowance) break;
+    if (failedAt.count(c.offset) != 0 || spent > allowance) continue;
     ByteSource png(c.data);
     if (DecodePng(png, sink) == Outcome::kOk) return Outcome::kOk;
     failedAt.insert(c.offset);

@@ -63,7 +63,7 @@ std::vector<std::string> VariantNames(const std::string& folder) {
   if (DIR* d = ::opendir(folder.c_str())) {
     while (dirent* e = ::readdir(d)) {
       std::string n = e->d_name;
-      if (n.ends_with(".bmp") || n.ends_with(".gif") || n.ends_with(".png")) names.push_back(n);
+      if (!n.ends_with(".expect") && n != "." && n != "..") names.push_back(n);
     }
     ::closedir(d);
   }
@@ -72,9 +72,9 @@ std::vector<std::string> VariantNames(const std::string& folder) {
 
 using ImportVariants = Corpus;
 
-TEST_F(ImportVariants, EveryKindOfBmpGifAnd16BitPngGivesItsExpectedPixels) {
+TEST_F(ImportVariants, EveryVariantGivesItsExpectedPixels) {
   const std::vector<std::string> names = VariantNames(Path("variants"));
-  ASSERT_GE(names.size(), 27u);
+  ASSERT_GE(names.size(), 29u);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const std::string path = Path("variants/" + name);
