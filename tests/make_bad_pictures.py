@@ -533,6 +533,25 @@ def variants(folder):
     put("gif_frame_past_screen.gif", gif_file(6, 4, 1, (2, 1, 6, 5, index)), 6, 4,
         gif_expect(6, 4, colours[1], (2, 1, 6, 5, index)))
 
+    # A PNG with one side chunk of 12 MB between its header and its image
+    # data (hostile: fed to libpng in pieces it cost time as the square of
+    # the chunk's size), and one whose 2 MB text chunk stands between two of
+    # its image data chunks: both are their few pixels.
+    sw, sh = 7, 5
+    side_pixels = [[((x * 40) & 255, (y * 60) & 255, (x * y * 9) & 255) for x in range(sw)]
+                   for y in range(sh)]
+    side_data = zlib.compress(b"".join(b"\x00" + b"".join(bytes(p) for p in row)
+                                       for row in side_pixels))
+    side_head = SIG + chunk(b"IHDR", struct.pack(">IIBBBBB", sw, sh, 8, 2, 0, 0, 0))
+    put("png_side_chunk_12mb.png",
+        side_head + chunk(b"prVt", b"\x5a" * (12 << 20)) + chunk(b"IDAT", side_data) +
+        chunk(b"IEND", b""), sw, sh, side_pixels)
+    half = len(side_data) // 2
+    put("png_text_between_image_data.png",
+        side_head + chunk(b"IDAT", side_data[:half]) +
+        chunk(b"tEXt", b"Comment\x00" + b"t" * (2 << 20)) + chunk(b"IDAT", side_data[half:]) +
+        chunk(b"IEND", b""), sw, sh, side_pixels)
+
     # Icons whose larger images are damaged PNGs (each at its own place in the
     # file, each breaking at once) and whose one sound image is a small
     # 24-bit bitmap with a mask: giving up on the PNG images must leave the

@@ -11,19 +11,25 @@
 // a tenth of the work). Damaged image data still ends the decode wherever
 // zlib or the filters fail, with the rows before it kept.
 //
-// Side chunks (text, colour profiles, and any chunk libpng does not know)
-// are skipped unread: only the header, palette, transparency and image data
-// count, so a file of a thousand compressed text chunks costs their reading
-// and nothing more.
+// Side chunks (text, colour profiles, animation frames, and any chunk
+// libpng does not know) never reach libpng: they are passed over unread
+// (from a file, not even read). libpng's push reader gathers a whole chunk
+// before it looks at it, copying all it has gathered again each time a
+// piece arrives, so a side chunk of n bytes fed in 64 KiB pieces would cost
+// time as n² and memory as twice n, only to be thrown away. Only the
+// header, palette, transparency, image data and end reach it, the small ones
+// no longer than any valid one can be.
 
 #include <png.h>
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <csetjmp>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "files/import_decode.h"
@@ -274,6 +280,105 @@ bool AnyRowArrived(const PngJob& job) {
   return std::any_of(std::begin(job.passRows), std::end(job.passRows), [](int n) { return n > 0; });
 }
 
+// Walks the chunks of the stream and hands libpng the signature and the
+// chunks it needs, passing over the rest.
+class ChunkFilter {
+ public:
+  explicit ChunkFilter(PngJob& job) : job_(job) {}
+
+  // Feeds what libpng needs of `piece`; returns how many bytes after the
+  // piece are to be passed over (the rest of a side chunk). Sets ended()
+  // when the stream can go no further: a chunk too long for what it is, or
+  // a critical chunk libpng would refuse (it would gather it whole first).
+  std::int64_t Feed(std::span<const std::uint8_t> piece) {
+    std::size_t at = 0;
+    while (at < piece.size() && !ended_) {
+      const std::size_t left = piece.size() - at;
+      switch (state_) {
+        case State::kSignature: {
+          const std::size_t n = std::min<std::size_t>(left, 8 - signatureSeen_);
+          Pass(piece.subspan(at, n));
+          signatureSeen_ += n;
+          at += n;
+          if (signatureSeen_ == 8) state_ = State::kChunkHead;
+          break;
+        }
+        case State::kChunkHead: {
+          const std::size_t n = std::min<std::size_t>(left, sizeof head_ - headSeen_);
+          std::memcpy(head_ + headSeen_, piece.data() + at, n);
+          headSeen_ += n;
+          at += n;
+          if (headSeen_ == sizeof head_) StartChunk();
+          break;
+        }
+        case State::kPass:
+        case State::kSkip: {
+          const std::size_t n =
+              static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(left), rest_));
+          if (state_ == State::kPass) Pass(piece.subspan(at, n));
+          at += n;
+          rest_ -= n;
+          if (rest_ == 0) state_ = State::kChunkHead;
+          break;
+        }
+      }
+    }
+    if (state_ == State::kSkip && rest_ > 0 && !ended_) {
+      const std::int64_t beyond = rest_;
+      rest_ = 0;
+      state_ = State::kChunkHead;
+      return beyond;
+    }
+    return 0;
+  }
+  bool ended() const { return ended_ || job_.complete; }
+
+ private:
+  enum class State { kSignature, kChunkHead, kPass, kSkip };
+  // The longest palette (256 entries of 3 bytes) is the longest chunk besides
+  // the image data that a valid PNG hands libpng.
+  static constexpr std::uint32_t kMaxSmallChunk = 768;
+
+  static bool Is(const std::uint8_t* type, const char* name) {
+    return std::memcmp(type, name, 4) == 0;
+  }
+
+  void StartChunk() {
+    headSeen_ = 0;
+    const std::uint32_t length = Be32(head_);
+    const std::uint8_t* type = head_ + 4;
+    const bool critical = (type[0] & 0x20) == 0;
+    const bool needed = Is(type, "IHDR") || Is(type, "PLTE") || Is(type, "IDAT") ||
+                        Is(type, "IEND") || Is(type, "tRNS");
+    // Past 2^31 − 1 a length is invalid; libpng would stop there too.
+    if (length > 0x7FFFFFFFu || (critical && !needed) ||
+        (needed && !Is(type, "IDAT") && length > kMaxSmallChunk)) {
+      ended_ = true;
+      return;
+    }
+    rest_ = static_cast<std::int64_t>(length) + 4;  // the data and its CRC
+    if (needed) {
+      Pass({head_, sizeof head_});
+      state_ = State::kPass;
+    } else {
+      state_ = State::kSkip;
+    }
+  }
+
+  void Pass(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty() || job_.complete) return;
+    png_process_data(job_.png, job_.info, const_cast<png_bytep>(bytes.data()), bytes.size());
+  }
+
+  PngJob& job_;
+  State state_ = State::kSignature;
+  std::size_t signatureSeen_ = 0;
+  std::uint8_t head_[8] = {};  // a chunk's length and type
+  std::size_t headSeen_ = 0;
+  std::int64_t rest_ = 0;  // bytes of the current chunk still to pass or to pass over
+  bool ended_ = false;
+};
+
 }  // namespace
 
 // -O2 leaves this loop scalar; it is a fifth of a large PNG's decode.
@@ -301,16 +406,15 @@ Outcome DecodePng(ByteSource& bytes, RowSink& sink) {
   png_set_option(job->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   png_set_user_limits(job->png, kMaxPictureSide, kMaxPictureSide);
   png_set_chunk_malloc_max(job->png, 8u << 20);
-  // Only the header, palette, transparency and image data are read.
-  png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_set_progressive_read_fn(job->png, job.get(), InfoCallback, RowCallback, EndCallback);
+  ChunkFilter filter(*job);
   // On any libpng error (damaged data, a refusal in a callback) it jumps
   // back here and the decode ends with what arrived.
   if (setjmp(png_jmpbuf(job->png)) == 0) {
-    while (!job->complete) {
+    while (!filter.ended()) {
       std::span<const std::uint8_t> piece = bytes.Next();
       if (piece.empty()) break;
-      png_process_data(job->png, job->info, const_cast<png_bytep>(piece.data()), piece.size());
+      bytes.Skip(filter.Feed(piece));
     }
   }
   if (job->thrown) std::rethrow_exception(job->thrown);

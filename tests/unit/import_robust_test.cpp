@@ -74,7 +74,7 @@ using ImportVariants = Corpus;
 
 TEST_F(ImportVariants, EveryVariantGivesItsExpectedPixels) {
   const std::vector<std::string> names = VariantNames(Path("variants"));
-  ASSERT_GE(names.size(), 29u);
+  ASSERT_GE(names.size(), 31u);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const std::string path = Path("variants/" + name);
