@@ -11,6 +11,10 @@
 // a tenth of the work). Damaged image data still ends the decode wherever
 // zlib or the filters fail, with the rows before it kept.
 //
+// Work is counted row by row (decode_work.h): the bytes of each row as
+// stored (inflating and unfiltering them), as libpng expands them, and the
+// pixels converted; a decode whose count runs out is stopped at that row.
+//
 // Side chunks (text, colour profiles, animation frames, and any chunk
 // libpng does not know) never reach libpng: they are passed over unread
 // (from a file, not even read). libpng's push reader gathers a whole chunk
@@ -24,8 +28,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -47,13 +51,16 @@ struct PngJob {
     if (png) png_destroy_read_struct(&png, &info, nullptr);
   }
   RowSink* sink = nullptr;
-  std::int64_t fileBytes = 0;  // the size of the data the PNG comes in
+  WorkMeter* work = nullptr;
   png_structp png = nullptr;
   png_infop info = nullptr;
   int width = 0, height = 0;
-  int first = 0, end = 0;  // the columns the sink reads
-  bool alpha = false;      // rows are RGBA, else RGB
-  bool sixteen = false;    // 16 bits a channel, high byte first
+  int first = 0, end = 0;        // the columns the sink reads
+  bool alpha = false;            // rows are RGBA, else RGB
+  bool sixteen = false;          // 16 bits a channel, high byte first
+  int storedBits = 0;            // bits of a pixel as stored
+  int rowPixelBytes = 0;         // bytes of a pixel in the rows libpng hands over
+  std::int64_t convertCost = 0;  // the work of converting one pixel to a colour
   bool begun = false;
   bool interlaced = false;
   bool tooLarge = false;
@@ -157,14 +164,7 @@ bool Setup(PngJob& job) {
   job.width = static_cast<int>(w);
   job.height = static_cast<int>(h);
   job.interlaced = interlace != PNG_INTERLACE_NONE;
-  // The image data as stored, before any expansion: what must be inflated
-  // and unfiltered, whatever the file's size.
-  const std::int64_t data =
-      static_cast<std::int64_t>(png_get_rowbytes(job.png, job.info)) * static_cast<std::int64_t>(h);
-  if (data > PngDataBudget(job.fileBytes)) {
-    job.tooLarge = true;
-    return false;
-  }
+  job.storedBits = png_get_channels(job.png, job.info) * depth;
   // Everything before the image data has been checked; skip the image
   // data's CRCs from here on.
   png_set_crc_action(job.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
@@ -179,7 +179,23 @@ bool Setup(PngJob& job) {
   // No interlace handling: each pass row comes as it is, its own width.
   png_read_update_info(job.png, job.info);
   const std::size_t pixelBytes = (job.alpha ? 4u : 3u) * (job.sixteen ? 2u : 1u);
+  job.rowPixelBytes = static_cast<int>(pixelBytes);
+  job.convertCost = job.alpha || job.sixteen ? work_cost::kWidePixel : work_cost::kPlainPixel;
+  // libpng's row and previous row, at their expanded width, and our row of colours.
+  const std::int64_t rowMemory = (2 * static_cast<std::int64_t>(pixelBytes) + 4) * w + 64;
+  if (!job.work->Count(rowMemory, work_cost::kMemoryByte)) return false;
   return png_get_rowbytes(job.png, job.info) == pixelBytes * static_cast<std::size_t>(w);
+}
+
+// Counts the work of a row (of a pass) of `pixels` pixels that libpng has
+// just inflated, unfiltered and expanded; false when the work has run out.
+bool CountRow(PngJob& job, int pixels) {
+  const std::int64_t stored = 1 + (static_cast<std::int64_t>(pixels) * job.storedBits + 7) / 8;
+  WorkMeter& work = *job.work;
+  work.Count(1, work_cost::kRow);
+  work.Count(stored, work_cost::kPngStoredByte);
+  return work.Count(static_cast<std::int64_t>(pixels) * job.rowPixelBytes,
+                    work_cost::kPngExpandedByte);
 }
 
 // The first row has arrived: only now is the sink told the size, so that a
@@ -213,6 +229,10 @@ void InfoCallback(png_structp png, png_infop) {
 void DeliverPassRow(PngJob& job, int pass, int y, const std::uint8_t* row) {
   const int firstX = PNG_PASS_START_COL(pass), step = PNG_PASS_COL_OFFSET(pass);
   const int count = PassWidth(job, pass);
+  // The walk over the pass row and over the row's pixels of this pass, and
+  // the conversion of those the sink reads.
+  job.work->Count(count + job.width / step + 1, work_cost::kPlainPixel);
+  job.work->Count((job.end - job.first) / step + 1, job.convertCost);
   for (int i = 0; i < count; ++i) {
     const int x = firstX + i * step;
     if (x >= job.first && x < job.end) ConvertPixels(job, row, job.out.data() + x - i, i, i + 1);
@@ -235,7 +255,8 @@ void RowCallback(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass
     const int n = static_cast<int>(rowNumber);
     if (!job->interlaced) {
       job->rowsDone = n + 1;
-      if (job->sink->WantsRow(n)) {
+      if (CountRow(*job, job->width) && job->sink->WantsRow(n)) {
+        job->work->Count(job->end - job->first, job->convertCost);
         ConvertPixels(*job, row, job->out.data(), job->first, job->end);
         job->sink->Row(n, job->out.data());
       }
@@ -243,36 +264,40 @@ void RowCallback(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass
     } else if (pass >= 0 && pass < kPasses) {
       const int y = PNG_PASS_START_ROW(pass) + n * PNG_PASS_ROW_OFFSET(pass);
       job->passRows[pass] = n + 1;
-      if (y < job->height && job->sink->WantsRow(y)) DeliverPassRow(*job, pass, y, row);
+      if (CountRow(*job, PassWidth(*job, pass)) && y < job->height && job->sink->WantsRow(y))
+        DeliverPassRow(*job, pass, y, row);
       job->complete = AllPassesDone(*job);
     }
   } catch (...) {
     job->thrown = std::current_exception();
   }
   if (job->thrown) png_error(png, "sink");
+  if (job->work->exhausted()) png_error(png, "work");
 }
 
 void EndCallback(png_structp png, png_infop) {
   static_cast<PngJob*>(png_get_progressive_ptr(png))->complete = true;
 }
 
-// Rows (or pass rows) that never arrived, as the background colour.
-void FillMissing(PngJob& job) {
-  if (!job.interlaced) {
-    FillRows(*job.sink, job.rowsDone, job.width, job.height);
-    return;
-  }
+// Rows (or pass rows) that never arrived, as the background colour; false
+// when the work ran out first.
+bool FillMissing(PngJob& job) {
+  WorkMeter& work = *job.work;
+  if (!job.interlaced) return FillRows(*job.sink, job.rowsDone, job.width, job.height, work);
   for (int pass = 0; pass < kPasses; ++pass) {
     if (PassWidth(job, pass) == 0) continue;
     const int firstX = PNG_PASS_START_COL(pass), step = PNG_PASS_COL_OFFSET(pass);
+    work.Count(2 * (job.width / step + 1), work_cost::kPlainPixel);
     for (int x = firstX; x < job.width; x += step)
       job.out[static_cast<std::size_t>(x)] = kImportBackground;
     for (int r = job.passRows[pass]; r < PassHeight(job, pass); ++r) {
+      if (!work.Count(1, work_cost::kRow)) return false;
       const int y = PNG_PASS_START_ROW(pass) + r * PNG_PASS_ROW_OFFSET(pass);
       if (job.sink->WantsRow(y)) job.sink->PartialRow(y, job.out.data(), firstX, step);
     }
     for (int x = firstX; x < job.width; x += step) job.out[static_cast<std::size_t>(x)] = 0;
   }
+  return !work.exhausted();
 }
 
 bool AnyRowArrived(const PngJob& job) {
@@ -313,8 +338,8 @@ class ChunkFilter {
         }
         case State::kPass:
         case State::kSkip: {
-          const std::size_t n =
-              static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(left), rest_));
+          const std::size_t n = static_cast<std::size_t>(
+              std::min<std::int64_t>(static_cast<std::int64_t>(left), rest_));
           if (state_ == State::kPass) Pass(piece.subspan(at, n));
           at += n;
           rest_ -= n;
@@ -395,10 +420,10 @@ TESMO_VECTORISE void BlendRow(const std::uint8_t* rgba, Colour* out, int first, 
   }
 }
 
-Outcome DecodePng(ByteSource& bytes, RowSink& sink) {
+Outcome DecodePng(ByteSource& bytes, RowSink& sink, WorkMeter& work) {
   auto job = std::make_unique<PngJob>();
   job->sink = &sink;
-  job->fileBytes = bytes.size();
+  job->work = &work;
   job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Error, Warning);
   if (!job->png) return Outcome::kFailed;
   job->info = png_create_info_struct(job->png);
@@ -418,12 +443,12 @@ Outcome DecodePng(ByteSource& bytes, RowSink& sink) {
     }
   }
   if (job->thrown) std::rethrow_exception(job->thrown);
+  if (work.exhausted()) return Outcome::kOverBudget;
   if (job->tooLarge) return Outcome::kTooLarge;
   // A damaged or truncated stream: what arrived stands, the rest is the
   // fixed background colour. Nothing arrived: the file is refused.
   if (!job->begun || !AnyRowArrived(*job)) return Outcome::kFailed;
-  FillMissing(*job);
-  return Outcome::kOk;
+  return FillMissing(*job) ? Outcome::kOk : Outcome::kOverBudget;
 }
 
 }  // namespace tesmo::import_detail
