@@ -272,6 +272,7 @@ Outcome DrawStoredRows(PaddedReader& in, const BmpHeader& h, RowSink& sink, int 
   std::vector<std::uint8_t> line(stride);
   std::vector<Colour> out(static_cast<std::size_t>(width));
   bool zeroRowReady = false;  // `out` holds the row that zero bytes make
+  RowRepeater zeroRows(sink);
   for (std::int64_t r = 0; r < h.height; ++r) {
     if (!work.Count(1, work_cost::kRow)) return Outcome::kOverBudget;
     const int y = RowY(h, r);
@@ -284,7 +285,7 @@ Outcome DrawStoredRows(PaddedReader& in, const BmpHeader& h, RowSink& sink, int 
         ConvertRow(h.format, line.data(), out.data(), first, end);
         zeroRowReady = true;
       }
-      sink.Row(y, out.data());
+      zeroRows.Same(y, out.data());
       continue;
     }
     if (!sink.WantsRow(y)) {
@@ -311,22 +312,31 @@ Outcome DrawRunLengthRows(PaddedReader& in, const BmpHeader& h, RowSink& sink, W
   std::int64_t r = 0;
   int x = 0;
   bool drew = false;
+  bool rowDrawn = false;  // a pixel of the current row was drawn
   auto put = [&](int index) {
     if (x < width) {
       out[static_cast<std::size_t>(x)] = static_cast<std::size_t>(index) < f.palette.size()
                                              ? f.palette[static_cast<std::size_t>(index)]
                                              : f.pastPalette;
-      drew = true;
+      drew = rowDrawn = true;
     }
     ++x;
   };
+  // Rows without a drawn pixel are all the background: handed over as repeats.
+  RowRepeater rows(sink);
   // A row handed on and cleared for the next; false when the work ran out.
   auto nextRow = [&] {
     work.Count(1, work_cost::kRow);
-    if (!work.Count(width, work_cost::kRunPixel)) return false;
     const int y = RowY(h, r);
-    if (sink.WantsRow(y)) sink.Row(y, out.data());
-    std::fill(out.begin(), out.end(), kImportBackground);
+    if (rowDrawn) {
+      if (!work.Count(width, work_cost::kRunPixel)) return false;
+      if (sink.WantsRow(y)) rows.Next(y, out.data());
+      rows.Forget();  // the next blank row differs from this one
+      std::fill(out.begin(), out.end(), kImportBackground);
+    } else if (sink.WantsRow(y)) {
+      rows.Same(y, out.data());
+    }
+    rowDrawn = false;
     ++r;
     x = 0;
     return !work.exhausted();
@@ -486,6 +496,7 @@ Outcome DrawIconDib(const IconDib& dib, RowSink& sink, WorkMeter& work) {
   std::vector<std::uint8_t> padded(l.colourStride);
   std::vector<Colour> out(static_cast<std::size_t>(w), kImportBackground);
   const std::vector<Colour> missing(static_cast<std::size_t>(w), kImportBackground);
+  RowRepeater missingRows(sink);
   for (int row = 0; row < h; ++row) {
     if (!work.Count(1, work_cost::kRow)) return Outcome::kOverBudget;
     const int y = h - 1 - row;  // stored bottom-up
@@ -493,7 +504,7 @@ Outcome DrawIconDib(const IconDib& dib, RowSink& sink, WorkMeter& work) {
     const std::size_t line = l.colourAt + l.colourStride * static_cast<std::size_t>(row);
     const std::size_t present = line < d.size() ? std::min(l.colourStride, d.size() - line) : 0;
     if (present == 0) {  // past the data's end: the whole row is the background colour
-      sink.Row(y, missing.data());
+      missingRows.Same(y, missing.data());
       continue;
     }
     const std::uint8_t* stored = d.data() + std::min(line, d.size());

@@ -153,9 +153,11 @@ Outcome DecodeGif(ByteSource& bytes, RowSink& sink, WorkMeter& work) {
       std::fill(out.begin() + from, out.begin() + to, background);
     }
   }
+  // The rows the frame does not cover: all the background.
+  RowRepeater rows(sink);
   for (int y = 0; y < height; ++y) {
     if (!work.Count(1, work_cost::kRow)) return Outcome::kOverBudget;
-    if (!done[static_cast<std::size_t>(y)] && sink.WantsRow(y)) sink.Row(y, out.data());
+    if (!done[static_cast<std::size_t>(y)] && sink.WantsRow(y)) rows.Same(y, out.data());
   }
   return work.exhausted() ? Outcome::kOverBudget : Outcome::kOk;
 }

@@ -142,9 +142,10 @@ bool FillRows(RowSink& sink, int from, int width, int height, WorkMeter& work) {
   if (from >= height || width <= 0) return !work.exhausted();
   if (!work.Count(4LL * width, work_cost::kMemoryByte)) return false;
   std::vector<Colour> fill(static_cast<std::size_t>(width), kImportBackground);
+  RowRepeater rows(sink);
   for (int y = std::max(0, from); y < height; ++y) {
     if (!work.Count(1, work_cost::kRow)) return false;
-    if (sink.WantsRow(y)) sink.Row(y, fill.data());
+    if (sink.WantsRow(y)) rows.Same(y, fill.data());
   }
   return !work.exhausted();
 }
@@ -203,9 +204,9 @@ std::int64_t JpegFileWork(std::int64_t fileBytes) {
 class FitSink : public RowSink {
  public:
   // shrinkJpegs: a large JPEG of `fileBytes` is decoded shrunk (for halftone
-  // stretching only).
-  FitSink(bool shrinkJpegs, std::int64_t fileBytes, WorkMeter& work)
-      : shrinkJpegs_(shrinkJpegs), fileBytes_(fileBytes), work_(work) {}
+  // stretching only). plainOnly: only plain stretching's rows are wanted.
+  FitSink(bool shrinkJpegs, std::int64_t fileBytes, WorkMeter& work, bool plainOnly = false)
+      : shrinkJpegs_(shrinkJpegs), plainOnly_(plainOnly), fileBytes_(fileBytes), work_(work) {}
   int JpegShrink(int w, int h, bool multiScan) override {
     // A multi-scan JPEG is decoded once, at full size, for both stretchings:
     // holding its coefficients and working through its scans is most of its
@@ -237,7 +238,9 @@ class FitSink : public RowSink {
     first = fitter_ ? fitter_->firstColumn() : 0;
     end = fitter_ ? fitter_->endColumn() : width;
   }
-  bool WantsRow(int y) const override { return fitter_ && fitter_->WantsRow(y); }
+  bool WantsRow(int y) const override {
+    return fitter_ && (plainOnly_ ? fitter_->WantsPlainRow(y) : fitter_->WantsRow(y));
+  }
   void Row(int y, const Colour* px) override {
     work_.Count(fitter_->endColumn() - fitter_->firstColumn(), work_cost::kFittedPixel);
     fitter_->AddRow(y, px);
@@ -245,6 +248,16 @@ class FitSink : public RowSink {
   void PartialRow(int y, const Colour* px, int firstX, int step) override {
     work_.Count(fitter_->endColumn() - fitter_->firstColumn(), work_cost::kFittedPixel);
     fitter_->AddPartialRow(y, px, firstX, step);
+  }
+  // A repeated row costs its weighing (the sums of 32 cells, added for each
+  // icon row it covers), not a pass over its pixels: counted as two rows.
+  void RepeatRow(int y, const Colour* px) override {
+    work_.Count(2, work_cost::kRow);
+    fitter_->AddRepeatedRow(y, px);
+  }
+  void RepeatPartialRow(int y, const Colour* px, int firstX, int step) override {
+    work_.Count(2, work_cost::kRow);
+    fitter_->AddRepeatedRow(y, px, firstX, step);
   }
   const std::optional<SquareFitter>& fitter() const { return fitter_; }
   int shrink() const { return shrink_; }
@@ -255,6 +268,7 @@ class FitSink : public RowSink {
 
  private:
   bool shrinkJpegs_;
+  bool plainOnly_;
   std::int64_t fileBytes_;
   WorkMeter& work_;
   int shrink_ = 1, width_ = 0, height_ = 0;
@@ -272,10 +286,12 @@ class FittedPicture : public StagedPicture {
   Image32 plain_, halftone_;
 };
 
-// The second decode of a JPEG staged shrunk, with the work set aside for it.
+// The second decode of a JPEG staged shrunk, with the work set aside for it:
+// at full size, the rows plain stretching takes (the others are skipped,
+// their inverse DCT spared).
 std::optional<Image32> PlainFromJpeg(ByteSource& src, std::int64_t allowance) {
   WorkMeter work(allowance);
-  FitSink sink(false, src.size(), work);
+  FitSink sink(false, src.size(), work, true);
   if (!work.Count(src.size(), work_cost::kFileByte) ||
       import_detail::DecodeJpeg(src, sink, work) != Outcome::kOk || src.failed() || !sink.fitter())
     return std::nullopt;

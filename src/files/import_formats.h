@@ -89,6 +89,38 @@ class RowSink {
   // The pixels x = firstX, firstX + step, ... of row y; the row's other
   // pixels are 0 in `px` and come in other calls.
   virtual void PartialRow(int y, const Colour* px, int firstX, int step) = 0;
+  // Row y holds the same pixels as the row last handed over (by Row; or by
+  // PartialRow with the same firstX and step), as the rows a file never
+  // sent do: a sink may reuse what it made of that one.
+  virtual void RepeatRow(int y, const Colour* px) { Row(y, px); }
+  virtual void RepeatPartialRow(int y, const Colour* px, int firstX, int step) {
+    PartialRow(y, px, firstX, step);
+  }
+};
+
+// Hands rows that may repeat to a sink: each row the same as the one before
+// (Same) is handed over as a repeat, any other (Next) as a row.
+class RowRepeater {
+ public:
+  explicit RowRepeater(RowSink& sink) : sink_(sink) {}
+  // A row unlike the one handed over before it.
+  void Next(int y, const Colour* px) {
+    sink_.Row(y, px);
+    last_ = true;
+  }
+  // A row like the one this repeater last handed over, if nothing else was
+  // handed over since (Forget, when something may have been).
+  void Same(int y, const Colour* px) {
+    if (last_)
+      sink_.RepeatRow(y, px);
+    else
+      Next(y, px);
+  }
+  void Forget() { last_ = false; }
+
+ private:
+  RowSink& sink_;
+  bool last_ = false;
 };
 
 // kOverBudget: the decode counted more work than the file's size allows

@@ -290,10 +290,16 @@ bool FillMissing(PngJob& job) {
     work.Count(2 * (job.width / step + 1), work_cost::kPlainPixel);
     for (int x = firstX; x < job.width; x += step)
       job.out[static_cast<std::size_t>(x)] = kImportBackground;
+    bool repeat = false;  // the pass's missing rows are all alike
     for (int r = job.passRows[pass]; r < PassHeight(job, pass); ++r) {
       if (!work.Count(1, work_cost::kRow)) return false;
       const int y = PNG_PASS_START_ROW(pass) + r * PNG_PASS_ROW_OFFSET(pass);
-      if (job.sink->WantsRow(y)) job.sink->PartialRow(y, job.out.data(), firstX, step);
+      if (!job.sink->WantsRow(y)) continue;
+      if (repeat)
+        job.sink->RepeatPartialRow(y, job.out.data(), firstX, step);
+      else
+        job.sink->PartialRow(y, job.out.data(), firstX, step);
+      repeat = true;
     }
     for (int x = firstX; x < job.width; x += step) job.out[static_cast<std::size_t>(x)] = 0;
   }
