@@ -14,9 +14,10 @@
 //   be at least this;
 // - counted: the work the decode counted, which must be at least its CPU
 //   time ("counted ≥ CPU"), and the allowance of the file's size.
-// Then libjpeg alone: its inverse DCT and output of a block at each scale.
+// Then the fitting alone, per pixel, and libjpeg alone: its inverse DCT and
+// output of a block at each scale.
 //
-//   import_work [--runs N] [--case NAME|libjpeg] [--list] [CORPUS_FOLDER]
+//   import_work [--runs N] [--case NAME|fitting|libjpeg] [--list] [CORPUS_FOLDER]
 //
 // With a folder (bench/import_work.sh passes the bad-file corpus), every
 // picture in it is staged from its file as the editor and the converter
@@ -50,6 +51,7 @@
 
 #include "files/decode_work.h"
 #include "files/import_decode.h"
+#include "files/import_fit.h"
 
 namespace {
 
@@ -436,9 +438,10 @@ std::vector<Case> Cases() {
                    },
                    [](const Bytes&) { return Fixed(1'000'000); }, true});
   // -- a pixel fitted, a pixel converted --
-  cases.push_back({"bmp_10954_square_one_byte_of_data", "fitted pixel", cost::kFittedPixel,
+  // Rows a file never sent: one row, fitted, then repeated (counted as rows).
+  cases.push_back({"bmp_10954_square_one_byte_of_data", "row", cost::kRow,
                    [] { return Bmp(10954, 10954, 24, 0, {}, Bytes(1, 0x80)); },
-                   [](const Bytes&) { return Fixed(10954LL * 10954); }});
+                   [](const Bytes&) { return Fixed(10954); }});
   cases.push_back({"bmp_4000_square_one_byte_of_data_whole", "memory byte", cost::kMemoryByte,
                    [] { return Bmp(4000, 4000, 24, 0, {}, Bytes(1, 0x80)); },
                    [](const Bytes&) { return Fixed(4LL * 4000 * 4000); }, false, true});
@@ -613,16 +616,14 @@ std::vector<Case> Cases() {
                    // libjpeg's progression for grey: six scans.
                    blocksOf(4096, 4096, 1, 6)});
   // -- JPEG blocks brought back to pixels --
-  cases.push_back({"jpeg_zero_ycbcr420_4096_whole", "JPEG 1/1 inverse DCT block",
-                   cost::kJpegInverseDct[0],
-                   jpeg(4096, 3, [](JpegSpec& s) { s.subsampled = true; }),
-                   [](const Bytes&) { return Fixed(256LL * 256 * 6); }, false, true});
-  cases.push_back({"jpeg_dense_ycbcr_2048_whole", "JPEG 1/1 inverse DCT block",
-                   cost::kJpegInverseDct[0], jpeg(2048, 3, [](JpegSpec& s) { s.dense = true; }),
-                   blocksOf(2048, 2048, 3, 1), false, true});
-  cases.push_back({"jpeg_dense_ycbcr_4096_shrunk", "JPEG 1/8 inverse DCT block",
-                   cost::kJpegInverseDct[3], jpeg(4096, 3, [](JpegSpec& s) { s.dense = true; }),
-                   blocksOf(4096, 4096, 3, 1)});
+  // Whole pictures (memory, inverse DCT, output) and a shrunk one: checks of
+  // the count; libjpeg's own inverse DCT is measured alone below.
+  cases.push_back({"jpeg_zero_ycbcr420_4096_whole", "", 0,
+                   jpeg(4096, 3, [](JpegSpec& s) { s.subsampled = true; }), fileSize, false, true});
+  cases.push_back({"jpeg_dense_ycbcr_2048_whole", "", 0,
+                   jpeg(2048, 3, [](JpegSpec& s) { s.dense = true; }), fileSize, false, true});
+  cases.push_back({"jpeg_dense_ycbcr_4096_shrunk", "JPEG entropy byte", cost::kJpegEntropyByte,
+                   jpeg(4096, 3, [](JpegSpec& s) { s.dense = true; }), fileSize});
   // -- pictures as people have them: how much of their allowance they count --
   cases.push_back(
       {"photo_jpeg_24mp", "", 0, [] { return PhotoJpeg(6000, 4000, false); }, fileSize});
@@ -695,6 +696,35 @@ void PrintLibjpeg(int runs) {
   }
 }
 
+// The fitting alone: a 10954 × 10954 picture of two alternating rows, both
+// stretchings' sums, per pixel handed over.
+void PrintFitting(int runs) {
+  const int side = 10954;
+  std::vector<tesmo::Colour> a(side), b(side);
+  std::mt19937 random(4);
+  for (int x = 0; x < side; ++x) {
+    a[static_cast<std::size_t>(x)] = random() & 0xFFFFFF;
+    b[static_cast<std::size_t>(x)] = random() & 0xFFFFFF;
+  }
+  std::vector<double> times;
+  for (int r = 0; r < runs; ++r) {
+    const double t0 = CpuSeconds();
+    CALLGRIND_START_INSTRUMENTATION;
+    tesmo::SquareFitter fitter(side, side);
+    for (int y = 0; y < side; ++y) fitter.AddRow(y, (y & 1 ? a : b).data());
+    CALLGRIND_STOP_INSTRUMENTATION;
+    times.push_back(CpuSeconds() - t0);
+    if (fitter.Halftone() == tesmo::Image32{}) std::printf(" ");  // keeps the work
+  }
+  std::sort(times.begin(), times.end());
+  const double t = times[times.size() / 2];
+  std::printf(
+      "\nThe fitting alone (both stretchings), 10954 x 10954 (median of %d): %.0f ms,"
+      " %.3f ns a pixel (cost %.2f).\n",
+      runs, t * 1e3, t / (static_cast<double>(side) * side) * 1e9,
+      static_cast<double>(cost::kFittedPixel) / 1e3);
+}
+
 struct Figures {
   double cpu = 0;            // median CPU seconds of a decode
   std::int64_t counted = 0;  // work counted (picoseconds of the reference machine)
@@ -756,11 +786,16 @@ int main(int argc, char** argv) {
     PrintLibjpeg(runs);
     return 0;
   }
+  if (only == "fitting") {
+    PrintFitting(runs);
+    return 0;
+  }
   if (folder.empty() || !only.empty()) {
     std::printf(
         "Calibration: median CPU time of %d decodes (from memory, fitted for halftone"
-        " unless 'whole'); counted = the work the decode counted, in ms of the"
-        " reference machine; measured cost = (CPU − other counted work) / count.\n\n",
+        " unless 'whole'); CPU ÷ count gives all of the decode's time to the case's"
+        " unit; counted = the work the decode counted, in ms of the reference"
+        " machine.\n\n",
         runs);
     std::printf(
         "| case | unit | count | CPU ms | CPU ÷ count, ns | cost, ns | counted ms |"
@@ -788,7 +823,10 @@ int main(int argc, char** argv) {
                   Ms(f.counted) >= f.cpu * 1e3 ? "yes" : "NO");
       std::fflush(stdout);
     }
-    if (only.empty()) PrintLibjpeg(runs);
+    if (only.empty()) {
+      PrintFitting(runs);
+      PrintLibjpeg(runs);
+    }
   }
   if (!folder.empty() && only.empty()) {
     std::vector<std::string> names;
