@@ -496,25 +496,25 @@ std::vector<Case> Cases() {
       return static_cast<std::int64_t>(h) * (1 + static_cast<std::int64_t>(w) * pixelBytes);
     };
   };
-  cases.push_back({"png_rgb8_paeth_1000000x40", "PNG stored byte", cost::kPngStoredByte,
-                   [=] { return constantPng(1'000'000, 40, 8, 2, 3, 4, Z_DEFAULT_STRATEGY); },
-                   stored(1'000'000, 40, 3), true});
-  cases.push_back({"png_rgba16_paeth_1000000x15", "PNG stored byte", cost::kPngStoredByte,
-                   [=] { return constantPng(1'000'000, 15, 16, 6, 8, 4, Z_DEFAULT_STRATEGY); },
-                   stored(1'000'000, 15, 8), true});
-  cases.push_back({"png_grey8_paeth_1000000x100", "PNG stored byte", cost::kPngStoredByte,
-                   [=] { return constantPng(1'000'000, 100, 8, 0, 1, 4, Z_DEFAULT_STRATEGY); },
-                   stored(1'000'000, 100, 1), true});
-  cases.push_back({"png_rgb8_paeth_literals_only_1000000x40", "PNG stored byte",
+  cases.push_back({"png_rgb8_paeth_1000000x30", "PNG stored byte", cost::kPngStoredByte,
+                   [=] { return constantPng(1'000'000, 30, 8, 2, 3, 4, Z_DEFAULT_STRATEGY); },
+                   stored(1'000'000, 30, 3), true});
+  cases.push_back({"png_rgba16_paeth_1000000x11", "PNG stored byte", cost::kPngStoredByte,
+                   [=] { return constantPng(1'000'000, 11, 16, 6, 8, 4, Z_DEFAULT_STRATEGY); },
+                   stored(1'000'000, 11, 8), true});
+  cases.push_back({"png_grey8_paeth_1000000x70", "PNG stored byte", cost::kPngStoredByte,
+                   [=] { return constantPng(1'000'000, 70, 8, 0, 1, 4, Z_DEFAULT_STRATEGY); },
+                   stored(1'000'000, 70, 1), true});
+  cases.push_back({"png_rgb8_paeth_literals_only_1000000x30", "PNG stored byte",
                    cost::kPngStoredByte,
-                   [=] { return constantPng(1'000'000, 40, 8, 2, 3, 4, Z_HUFFMAN_ONLY); },
-                   stored(1'000'000, 40, 3), true});
-  cases.push_back({"png_rgb8_random_1000000x40", "PNG stored byte", cost::kPngStoredByte,
+                   [=] { return constantPng(1'000'000, 30, 8, 2, 3, 4, Z_HUFFMAN_ONLY); },
+                   stored(1'000'000, 30, 3), true});
+  cases.push_back({"png_rgb8_random_1000000x30", "PNG stored byte", cost::kPngStoredByte,
                    [] {
                      std::mt19937 random(5);
-                     return Png(1'000'000, 40, 8, 2,
+                     return Png(1'000'000, 30, 8, 2,
                                 ZlibRows(
-                                    40, 3'000'000, 1,
+                                    30, 3'000'000, 1,
                                     [&](int, std::uint8_t* r) {
                                       for (int i = 0; i < 3'000'000; ++i)
                                         r[i] = static_cast<std::uint8_t>(random() & 7);
@@ -522,7 +522,7 @@ std::vector<Case> Cases() {
                                     6, Z_DEFAULT_STRATEGY),
                                 1 << 20);
                    },
-                   stored(1'000'000, 40, 3), true});
+                   stored(1'000'000, 30, 3), true});
   cases.push_back({"png_palette_1bit_trns_1000000x120", "PNG expanded byte", cost::kPngExpandedByte,
                    [] {
                      Bytes extra;
@@ -600,9 +600,9 @@ std::vector<Case> Cases() {
                           s.arithmetic = true;
                         }),
                    blocksOf(2048, 2048, 1, 64)});
-  cases.push_back({"jpeg_dense_arithmetic_progressive_grey_2048", "JPEG arithmetic coefficient",
+  cases.push_back({"jpeg_dense_arithmetic_progressive_grey_1536", "JPEG arithmetic coefficient",
                    cost::kJpegArithmeticCoefficient,
-                   jpeg(2048, 1,
+                   jpeg(1536, 1,
                         [](JpegSpec& s) {
                           s.dense = true;
                           s.arithmetic = true;
@@ -610,7 +610,7 @@ std::vector<Case> Cases() {
                         }),
                    // libjpeg's progression for grey: DC, refined; 1-5, 6-63,
                    // 1-63 refined twice.
-                   blocksOf(2048, 2048, 1, 2 + 5 + 58 + 63 + 63)});
+                   blocksOf(1536, 1536, 1, 2 + 5 + 58 + 63 + 63)});
   cases.push_back({"jpeg_zero_progressive_grey_4096", "JPEG block", cost::kJpegBlock,
                    jpeg(4096, 1, [](JpegSpec& s) { s.progressive = true; }),
                    // libjpeg's progression for grey: six scans.

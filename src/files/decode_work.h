@@ -11,9 +11,11 @@
 // fast one, loaded or not.
 //
 // The costs are in picoseconds of the reference machine (two cores of an
-// AMD EPYC server, a Release build): each is at least what one unit was
-// measured to cost there, at its most expensive (bench/import_work, whose
-// figures docs/import.md gives). Not for use outside the import code.
+// AMD EPYC server shared with other work, a Release build): each is above
+// the most one unit was measured to cost there, at its most expensive, in
+// runs at load 3 (bench/import_work, whose figures docs/import.md gives),
+// where the same decode's CPU time varies by up to twice as the machine's
+// other work crowds its caches and cores. Not for use outside the import code.
 
 #include <cstdint>
 #include <limits>
@@ -32,47 +34,47 @@ constexpr std::int64_t WorkAllowance(std::int64_t fileBytes) {
 // The cost of each unit of work.
 namespace work_cost {
 // A byte of the file: reading it, walking its chunks, markers or blocks.
-inline constexpr std::int64_t kFileByte = 12'000;
+inline constexpr std::int64_t kFileByte = 15'000;
 // A row a decoder walks, kept or passed over (calls, checks, skipping).
-inline constexpr std::int64_t kRow = 80'000;
+inline constexpr std::int64_t kRow = 150'000;
 // A pixel handed to the fitting (both stretchings), or copied into a whole picture.
-inline constexpr std::int64_t kFittedPixel = 400;
+inline constexpr std::int64_t kFittedPixel = 600;
 // A byte of memory a decode takes for what the picture claims (a progressive
 // JPEG's coefficients, a whole picture, rows of the picture's width): fresh
 // memory costs its page faults and the kernel's zeroing the first time it
 // is touched, here more than the work done in it.
-inline constexpr std::int64_t kMemoryByte = 5'000;
+inline constexpr std::int64_t kMemoryByte = 7'000;
 // A pixel converted to a colour from a decoder's row: palette, 8-bit
 // channels, a mask bit (the cheap conversions).
-inline constexpr std::int64_t kPlainPixel = 2'000;
+inline constexpr std::int64_t kPlainPixel = 2'500;
 // A pixel converted from 16-bit channels or from bit fields, or blended by its alpha.
-inline constexpr std::int64_t kWidePixel = 3'000;
+inline constexpr std::int64_t kWidePixel = 4'000;
 // PNG: a byte of image data as stored (with each row's filter byte),
 // inflated and unfiltered, whatever the filter and the compression.
-inline constexpr std::int64_t kPngStoredByte = 5'000;
+inline constexpr std::int64_t kPngStoredByte = 6'500;
 // PNG: a byte of a row as libpng expands it (palette, grey, low bit depths).
 inline constexpr std::int64_t kPngExpandedByte = 800;
 // Setting libpng up for one of an icon's PNG images.
 inline constexpr std::int64_t kPngAttempt = 20'000'000;
 // GIF: a pixel of the frame LZW-decoded.
-inline constexpr std::int64_t kGifPixel = 9'000;
+inline constexpr std::int64_t kGifPixel = 12'000;
 // JPEG: a byte of the file as Huffman-coded data. Every Huffman code is at
 // least a bit long, so a byte holds at most eight symbols, each a
 // coefficient (or a run of zeros, or the end of a block) decoded.
-inline constexpr std::int64_t kJpegEntropyByte = 25'000;
+inline constexpr std::int64_t kJpegEntropyByte = 30'000;
 // JPEG: a block of one scan, whatever its band (the block's own steps, its
 // first Huffman symbols when the data has run out, and in a multi-scan file
 // the trip to memory for its 128 bytes of coefficients).
-inline constexpr std::int64_t kJpegBlock = 40'000;
+inline constexpr std::int64_t kJpegBlock = 50'000;
 // JPEG: a coefficient of a refining scan's band, in each block: the scan
 // looks at every coefficient of its band, even in a run of blocks that
 // reads no bit.
-inline constexpr std::int64_t kJpegRefineCoefficient = 1'500;
+inline constexpr std::int64_t kJpegRefineCoefficient = 2'500;
 // JPEG: a coefficient of the band of an arithmetic-coded scan, in each
 // block: arithmetic coding may spend much less than a bit on a symbol (and
 // decodes on from zeros once its data has run out), so no count of bytes
 // bounds it; every coefficient is counted at its densest.
-inline constexpr std::int64_t kJpegArithmeticCoefficient = 50'000;
+inline constexpr std::int64_t kJpegArithmeticCoefficient = 90'000;
 // JPEG: a block brought back to pixels, at 1/1, 1/2, 1/4 and 1/8 of its size.
 inline constexpr std::int64_t kJpegInverseDct[4] = {50'000, 35'000, 30'000, 20'000};
 // JPEG: a pixel of an output row (upsampling and colour conversion).
