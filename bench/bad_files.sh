@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # What each picture of the bad-file corpus (tests/make_bad_pictures.py, the
-# hostile files included) costs through the editor's import (bench/import_one:
-# ImportPicture, halftone) and through tesmo-convert: wall time and peak
-# memory of each run, beside the budget for the file's size (1 s + 0.1 s per
-# MB; 64 MiB + 100 times the file over what the program holds for an empty
-# picture). Prints a table; nothing passes or fails.
+# hostile files included, and its variants) costs through the editor's import
+# (bench/import_one: ImportPicture, halftone) and through tesmo-convert: CPU
+# time, wall time and peak memory of each run, beside the budget for the
+# file's size (1 s + 0.1 s per MB of CPU; 64 MiB + 100 times the file over
+# what the program holds for a 1x1 picture). Prints a table; nothing passes
+# or fails.
 # Usage: bench/bad_files.sh [BUILD_DIR]   (default: build-bench, made with the
 # bench preset: a Release build; an existing build gets the benchmark programs
 # turned on)

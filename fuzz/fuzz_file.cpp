@@ -1,8 +1,11 @@
 // libFuzzer target: the picture import from a file against the import of the
 // same bytes from memory. The file is read in pieces (and parts of it
 // skipped unread), memory all at once; both must come to the same: the same
-// refusal or the same icons, the same whole picture. Inputs larger than one
-// piece (64 KiB) reach the file reading's piece boundaries.
+// work counted, the same refusal or the same icons, the same whole picture.
+// Inputs larger than one piece (64 KiB) reach the file reading's piece
+// boundaries. Each input is decoded four times at most: staged and whole,
+// from the file and from memory, each by its signature (a PNG named .png,
+// anything else by its contents; the other way refuses it undecoded).
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -25,6 +28,10 @@ void Compare(std::span<const std::uint8_t> bytes, const std::string& path, bool 
   tesmo::StageResult file = tesmo::StagePictureFile(path, asPng);
   tesmo::StageResult memory = tesmo::StagePicture(bytes, asPng);
   Check(file.fileRead);
+  // The verdict follows the count alone, so the count may not depend on how
+  // the bytes arrive; and nothing is accepted past its allowance.
+  Check(file.work == memory.work);
+  Check(file.overBudget == memory.overBudget);
   Check(file.error == memory.error);
   Check((file.picture != nullptr) == (memory.picture != nullptr));
   if (file.picture) {
@@ -35,6 +42,7 @@ void Compare(std::span<const std::uint8_t> bytes, const std::string& path, bool 
   }
   tesmo::DecodeResult wholeFile = tesmo::DecodePictureFile(path, asPng);
   tesmo::DecodeResult wholeMemory = tesmo::DecodePicture(bytes, asPng);
+  Check(wholeFile.work == wholeMemory.work);
   Check(wholeFile.error == wholeMemory.error);
   Check(wholeFile.bitmap == wholeMemory.bitmap);
 }

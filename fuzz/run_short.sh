@@ -7,17 +7,29 @@
 # leak, time-out or memory overrun; the input that caused it is left in
 # $FUZZ_OUT (default BUILD_DIR/fuzz-out).
 #
-# The limits per input come from the import's budgets: a picture may take
-# at most 1 s plus 0.1 s per MB of file and 64 MiB plus 100 times the file's
-# size. Inputs are at most 64 KiB and the import target makes three pictures
-# of each (as PNG, as any other format, whole), so:
-# - -timeout=4: 3 × (1 s + 0.1 s × 0.0625) = 3.02 s, in whole seconds;
-# - -malloc_limit_mb=71: one picture's memory, 64 MiB + 100 × 64 KiB =
-#   70.25 MiB; no single allocation may be larger (a decoder allocating what
-#   a header claims trips it at once);
-# - -rss_limit_mb=256: the fuzzer's own resident size (about 130 MB after
-#   30 s, a 32 MB sanitizer quarantine included) plus one picture's 71 MiB,
-#   with room for the corpus to grow.
+# Limits, sound by construction (docs/import.md, "Budgets"). Time: every
+# decode counts its work and stops once the count passes 0.9 s plus 0.1 s
+# per MB of the reference machine's CPU time in a Release build, which the
+# count is at least (bench/import_work); 0.1 s more covers what is not
+# counted. A target decodes each input at most DECODES times: fuzz_import
+# stages it once (as a PNG when it starts with PNG's signature, else by its
+# contents: the other way refuses it before any decoding) and decodes it
+# whole once, 2; fuzz_file does the same from a file and from memory, 4;
+# fuzz_encode reads back one icon, 1. So an input of B bytes takes at most
+# DECODES x (1 s + 0.1 s x B / 10^6) of Release CPU time. This build is
+# sanitized and instrumented for coverage, which makes our code SLOWDOWN
+# times slower (measured with bench/import_work in this build against the
+# same counts: at most 6, a 1-bit BMP's conversion and fitting; libpng,
+# libjpeg, giflib and zlib are not instrumented), and
+# at load 8 on two cores a process gets at least 2/9 of a core: LOAD 4.5
+# times its CPU time in wall time. The timeout (wall time, libFuzzer's
+# -timeout) is the product, rounded up: an input that takes longer does
+# work the decoders do not count, a regression. Memory: one decode's budget,
+# 64 MiB + 100 x the input's size, is the largest single allocation
+# (-malloc_limit_mb: a decoder allocating what a header claims trips it at
+# once), and the fuzzer's own resident size (about 130 MB after 30 s, a
+# 32 MB sanitizer quarantine included) plus that budget plus room for the
+# corpus to grow is the resident limit (-rss_limit_mb).
 # Usage: fuzz/run_short.sh [BUILD_DIR]   (default: build-fuzz beside fuzz/)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -26,7 +38,15 @@ build="${1:-$root/build-fuzz}"
 seconds="${FUZZ_SECONDS:-20}"
 out="${FUZZ_OUT:-$build/fuzz-out}"
 targets=(fuzz_import fuzz_file fuzz_encode)
-limits=(-timeout=4 -malloc_limit_mb=71 -rss_limit_mb=256)
+declare -A decodes=([fuzz_import]=2 [fuzz_file]=4 [fuzz_encode]=1)
+slowdown=6 load=4.5
+# The limits for inputs of up to $2 bytes on target $1.
+limits_for() {
+  awk -v n="${decodes[$1]}" -v b="$2" -v s="$slowdown" -v l="$load" 'BEGIN {
+    t = n * (1 + 0.1 * b / 1e6) * s * l; timeout = int(t) + (t > int(t))
+    m = 64 + 100 * b / 1048576; malloc = int(m) + (m > int(m))
+    printf "-timeout=%d -malloc_limit_mb=%d -rss_limit_mb=%d", timeout, malloc, malloc + 192 }'
+}
 
 bash "$root/scripts/setup.sh"
 # The fuzz preset (CMakePresets.json): clang, everything instrumented for
@@ -61,32 +81,53 @@ fi
 # counts against the resident limit.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:quarantine_size_mb=32"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Function names in a failure's report: clang's own symbolizer (llvm-14,
+# from scripts/setup.sh; clang alone does not bring it).
+for symbolizer in "${ASAN_SYMBOLIZER_PATH:-}" /usr/lib/llvm-14/bin/llvm-symbolizer \
+    "$(command -v llvm-symbolizer || true)"; do
+  if [ -n "$symbolizer" ] && [ -x "$symbolizer" ]; then
+    export ASAN_SYMBOLIZER_PATH="$symbolizer" UBSAN_SYMBOLIZER_PATH="$symbolizer"
+    break
+  fi
+done
+[ -n "${ASAN_SYMBOLIZER_PATH:-}" ] ||
+  echo "warning: no llvm-symbolizer: a failure's report will have no function names" >&2
 mkdir -p "$out"
 status=0
 for t in "${targets[@]}"; do
   seed_dir="$seeds/${t#fuzz_}"
   reg="$here/regressions/$t"
+  # Inputs up to 64 KiB: larger seeds are cut, which still reaches every
+  # decoder and runs many times faster than whole pictures. Reading from a
+  # file needs more than one 64 KiB piece to reach the pieces' edges.
+  max_len=65536
+  [ "$t" = fuzz_file ] && max_len=200000
+  read -r -a limits <<<"$(limits_for "$t" "$max_len")"
   if [ -d "$reg" ] && [ -n "$(ls -A "$reg")" ]; then
     echo "== $t: replaying $(ls "$reg" | wc -l) regression inputs" >&2
     "$build/fuzz/$t" "${limits[@]}" -runs=1 "$reg"/* >"$out/$t-regressions.log" 2>&1 ||
       { status=1; echo "$t: a regression input fails again (see $out/$t-regressions.log)" >&2; }
   fi
   if [ "$t" != fuzz_encode ]; then
-    # Every seed once, under the limits: the hostile pictures must pass them.
-    mapfile -t files < <(find -L "$seed_dir" -type f | sort)
-    echo "== $t: replaying ${#files[@]} seed pictures under the limits" >&2
-    "$build/fuzz/$t" "${limits[@]}" -runs=1 "${files[@]}" >"$out/$t-seeds.log" 2>&1 ||
+    # Every seed once, under the limits of its size: the hostile pictures
+    # must keep within them. The seeds up to max_len in one run, each larger
+    # one in a run of its own with its own limits.
+    mapfile -t small < <(find -L "$seed_dir" -type f -size -$((max_len + 1))c | sort)
+    mapfile -t large < <(find -L "$seed_dir" -type f -size +"$max_len"c | sort)
+    echo "== $t: replaying $((${#small[@]} + ${#large[@]})) seed pictures under the limits" >&2
+    "$build/fuzz/$t" "${limits[@]}" -runs=1 "${small[@]}" >"$out/$t-seeds.log" 2>&1 ||
       { status=1; echo "$t: a seed picture breaks a limit (see $out/$t-seeds.log)" >&2;
         grep -E "Running|ERROR|timeout|out-of-memory|malloc" "$out/$t-seeds.log" | tail -5 >&2; }
+    for f in "${large[@]}"; do
+      read -r -a own <<<"$(limits_for "$t" "$(stat -L -c %s "$f")")"
+      "$build/fuzz/$t" "${own[@]}" -runs=1 "$f" >>"$out/$t-seeds.log" 2>&1 ||
+        { status=1; echo "$t: seed $f breaks a limit (${own[*]}; see $out/$t-seeds.log)" >&2;
+          grep -E "ERROR|timeout|out-of-memory|malloc" "$out/$t-seeds.log" | tail -3 >&2; }
+    done
   fi
   corpus="$out/$t-corpus"
   mkdir -p "$corpus"
-  echo "== $t: fuzzing for ${seconds}s" >&2
-  # Inputs up to 64 KiB: larger seeds are cut, which still reaches every
-  # decoder and runs many times faster than whole pictures. Reading from a
-  # file needs more than one 64 KiB piece to reach the pieces' edges.
-  max_len=65536
-  [ "$t" = fuzz_file ] && max_len=200000
+  echo "== $t: fuzzing for ${seconds}s (${limits[*]})" >&2
   if ! "$build/fuzz/$t" "$corpus" "$seed_dir" -max_total_time="$seconds" "${limits[@]}" \
       -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$out/$t-" \
       >"$out/$t.log" 2>&1; then

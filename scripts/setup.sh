@@ -30,6 +30,9 @@ PACKAGES=(
   python3-gi gir1.2-gdkpixbuf-2.0 g++-mingw-w64-x86-64-posix wine64
   # the short fuzz run: clang's libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
+  # function names in a sanitizer's report (llvm-symbolizer): clang is
+  # installed without the packages it recommends, which would bring it
+  llvm-14
   # the Debian package and its checks, the headless Wayland compositor
   dpkg-dev fakeroot file lintian desktop-file-utils appstream weston
   # the accessibility test: a private session bus, the AT-SPI registry and its

@@ -18,6 +18,11 @@ cmake --build "$build" -j "$(nproc)"
 # for anything else.
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Function names in a sanitizer's report (llvm-14, from scripts/setup.sh).
+if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && [ -x /usr/lib/llvm-14/bin/llvm-symbolizer ]; then
+  export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
+  export UBSAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
+fi
 (cd "$build" && ctest --output-on-failure -j "$(nproc)" "$@")
 
 # A short, bounded fuzz run of the import and the encoder (clang, libFuzzer).

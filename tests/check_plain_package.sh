@@ -11,6 +11,7 @@
 # BUILD_DIR is kept, so a second run only rebuilds what changed. Exits 77
 # (skipped) when a checker is missing (scripts/setup.sh installs them).
 set -euo pipefail
+source "$(dirname "$0")/skip.sh"
 src="$1"
 build="$2"
 
@@ -19,7 +20,7 @@ fail() {
   exit 1
 }
 for tool in cmake cpack lintian readelf dpkg-deb dpkg-shlibdeps; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing" >&2; exit 77; }
+  command -v "$tool" >/dev/null || skip "$tool is missing (run scripts/setup.sh)"
 done
 
 # Nothing of the calling environment may harden the build in CMake's place.

@@ -118,6 +118,153 @@ def progressive_jpeg(width, height, components, ac_scans, dc_bytes=None):
     return head + dc + ac + b"\xff\xd9"
 
 
+class BitWriter:
+    """Deflate's bit order: fields from their lowest bit, Huffman codes from
+    their highest."""
+
+    def __init__(self):
+        self.out = bytearray()
+        self.bits = 0  # bits used in the last byte of out
+
+    def field(self, value, count):
+        for i in range(count):
+            self._bit((value >> i) & 1)
+
+    def code(self, text):
+        for ch in text:
+            self._bit(ch == "1")
+
+    def zeros(self, count):
+        """`count` zero bits, quickly."""
+        while count and self.bits:
+            self._bit(0)
+            count -= 1
+        self.out += bytes(count // 8)
+        for _ in range(count % 8):
+            self._bit(0)
+
+    def _bit(self, b):
+        if self.bits == 0:
+            self.out.append(0)
+        self.out[-1] |= b << self.bits
+        self.bits = (self.bits + 1) % 8
+
+
+def canonical_codes(lengths):
+    """Canonical Huffman codes ({symbol: "bits"}) for {symbol: length}."""
+    codes, code, previous = {}, 0, 0
+    for length, symbol in sorted((l, s) for s, l in lengths.items()):
+        code <<= length - previous
+        previous = length
+        codes[symbol] = format(code, f"0{length}b")
+        code += 1
+    return codes
+
+
+def zlib_constant(value, count):
+    """A zlib stream of `count` bytes all equal to `value`, made by hand at
+    deflate's highest ratio: one dynamic block whose length 258 and distance 1
+    have one-bit codes, so each 258 bytes take two zero bits. Generated at
+    once, whatever its size (zlib itself would take seconds)."""
+    lit = {value: 2, 256: 2, 285: 1}
+    lengths = [lit.get(i, 0) for i in range(286)] + [1]  # the one distance code
+    # The code lengths, run-length coded: 17 repeats 3-10 zeros, 18 11-138.
+    runs, i = [], 0
+    while i < len(lengths):
+        j = i
+        while j < len(lengths) and lengths[j] == lengths[i]:
+            j += 1
+        n = j - i
+        if lengths[i] == 0:
+            while n >= 11:
+                take = min(n, 138)
+                runs.append((18, take - 11, 7))
+                n -= take
+            if n >= 3:
+                runs.append((17, n - 3, 3))
+                n = 0
+        runs.extend((lengths[i], 0, 0) for _ in range(n))
+        i = j
+    used = sorted({sym for sym, _, _ in runs})
+    cl_lengths = dict(zip(used, {3: [2, 2, 1], 4: [2, 2, 2, 2]}[len(used)]))
+    cl_codes, lit_codes = canonical_codes(cl_lengths), canonical_codes(lit)
+    order = [16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15]
+    w = BitWriter()
+    w.field(1, 1)  # the last block
+    w.field(2, 2)  # dynamic Huffman codes
+    w.field(286 - 257, 5)
+    w.field(1 - 1, 5)
+    w.field(19 - 4, 4)
+    for sym in order:
+        w.field(cl_lengths.get(sym, 0), 3)
+    for sym, extra, extra_bits in runs:
+        w.code(cl_codes[sym])
+        w.field(extra, extra_bits)
+    matches, rest = divmod(count - 1, 258)
+    w.code(lit_codes[value])
+    assert lit_codes[285] == "0"
+    w.zeros(2 * matches)  # code "0" for length 258, code "0" for distance 1
+    for _ in range(rest):
+        w.code(lit_codes[value])
+    w.code(lit_codes[256])
+    a = (1 + count * value) % 65521
+    b = (count + value * count * (count + 1) // 2) % 65521
+    return b"\x78\x01" + bytes(w.out) + struct.pack(">I", (b << 16) | a)
+
+
+def png_constant(width, height, colour_type, depth, value, interlace=0):
+    """A PNG whose image data, filter bytes included, is `value` throughout
+    (4: every row Paeth-filtered), in IDAT chunks of 1 MiB."""
+    channels = {0: 1, 2: 3, 4: 2, 6: 4}[colour_type]
+    def stored(w, h):
+        return h * (1 + (w * channels * depth + 7) // 8) if w and h else 0
+    if interlace:
+        total = sum(stored((width - x0 + dx - 1) // dx, (height - y0 + dy - 1) // dy)
+                    for x0, y0, dx, dy in ((0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4),
+                                           (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)))
+    else:
+        total = stored(width, height)
+    z = zlib_constant(value, total)
+    ihdr = struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, interlace)
+    idats = b"".join(chunk(b"IDAT", z[i:i + (1 << 20)]) for i in range(0, len(z), 1 << 20))
+    return SIG + chunk(b"IHDR", ihdr) + idats + chunk(b"IEND", b"")
+
+
+def jpeg_every_scan_a_new_bit(width, height, components, pad_to=0):
+    """A progressive JPEG whose blocks are all zero, in the most scans that
+    each bring a new bit: for all components a DC scan of all but the last
+    bit and one that refines it, then for each component an AC scan (1-63)
+    of all but 12 bits and 12 scans refining one bit each: 15 scans per
+    component, each a pass over every block and its 63 coefficients. Comment
+    segments pad it to `pad_to` bytes (a larger file may hold more
+    coefficients in memory). It decodes to mid grey, 128."""
+    blocks = ((width + 7) // 8) * ((height + 7) // 8)
+    head = b"\xff\xd8" + jpeg_marker(0xDB, b"\x00" + b"\x01" * 64)
+    sof = struct.pack(">BHHB", 8, height, width, components)
+    sof += b"".join(struct.pack(">BBB", c + 1, 0x11, 0) for c in range(components))
+    head += jpeg_marker(0xC2, sof)
+    head += jpeg_marker(0xC4, b"\x00" + bytes([1] + [0] * 15) + b"\x00")
+    head += jpeg_marker(0xC4, b"\x10" + bytes([1, 1] + [0] * 14) + b"\xe0\x00")
+    all_components = bytes([components]) + b"".join(bytes([c + 1, 0x00]) for c in range(components))
+    # DC: category 0 ("0") for every block, then a zero correction bit for each.
+    dc_bits = b"\x00" * ((blocks * components + 7) // 8)
+    scans = jpeg_marker(0xDA, all_components + b"\x00\x00\x01") + dc_bits
+    scans += jpeg_marker(0xDA, all_components + b"\x00\x00\x10") + dc_bits
+    # AC: end-of-band runs of 32,767 blocks, the same in the first scan and in
+    # the refining ones (no coefficient is ever non-zero, so nothing is corrected).
+    runs = jpeg_entropy(("0" + "1" * 14) * ((blocks + 32766) // 32767))
+    for c in range(components):
+        for ah, al in [(0, 12)] + [(k + 1, k) for k in range(11, -1, -1)]:
+            scans += jpeg_marker(0xDA, bytes([1, c + 1, 0x00, 1, 63, (ah << 4) | al])) + runs
+    padding = b""
+    room = pad_to - len(head) - len(scans) - 2
+    while room > 4:
+        take = min(room - 4, 65533)
+        padding += jpeg_marker(0xFE, b"c" * take)
+        room -= take + 4
+    return head + padding + scans + b"\xff\xd9"
+
+
 def png_rgb_rows(width, height, idat_size, interlace=0):
     """A stored (uncompressed) RGB PNG whose rows all differ, so that every
     row's arrival can be seen; its image data in IDAT chunks of idat_size."""
@@ -190,16 +337,33 @@ def hostile(folder):
     write(folder, "ico_interlaced_png_claims.ico",
           struct.pack("<HHH", 0, 1, 1) + ico_entry(0, 0, 32, len(interlaced), 22) + interlaced)
 
-    # PNG image data that would take longer to inflate than the time budget
-    # allows (10954 x 10954 at 8 bytes a pixel: 960 MB), and the same size at
-    # 3 bytes a pixel (360 MB), which is decoded; each with one row of data.
+    # PNGs claiming 10954 x 10954 at 8 and at 3 bytes a pixel (960 and 360 MB
+    # of image data) whose data holds one row: the rows that never came are
+    # the background colour, which costs their fitting and no inflating.
     big = 10954
-    for name, colour_type, depth, pixel in (("png_data_over_budget.png", 6, 16, 8),
-                                            ("png_data_within_budget.png", 2, 8, 3)):
+    for name, colour_type, depth, pixel in (("png_claims_960mb_holds_one_row.png", 6, 16, 8),
+                                            ("png_claims_360mb_holds_one_row.png", 2, 8, 3)):
         ihdr = struct.pack(">IIBBBBB", big, big, depth, colour_type, 0, 0, 0)
         row = b"\x00" + b"\x40" * (big * pixel)
         write(folder, name, SIG + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(row, 9)) +
               chunk(b"IEND", b""))
+
+    # ---- work beyond what the file's size allows ----
+    # PNG image data that is all there, every row Paeth-filtered (its bytes
+    # all 4), at deflate's highest ratio: 16-bit RGBA 8192 x 8192 (537 MB of
+    # data in 520 KB), the same interlaced at 8000 x 8000, and RGB 1,000,000 x
+    # 120 (360 MB). Each took 1.6 to 2.8 s within the old limit on its data.
+    write(folder, "png_rgba16_paeth_8192.png", png_constant(8192, 8192, 6, 16, 4))
+    write(folder, "png_rgba16_interlaced_8000.png", png_constant(8000, 8000, 6, 16, 4, 1))
+    write(folder, "png_rgb_1000000x120.png", png_constant(1_000_000, 120, 2, 8, 4))
+    # Progressive JPEGs whose 15 scans per component each bring a new bit,
+    # padded so that their coefficients fit the memory budget: grey 10954 x
+    # 10954 (2.4 MB) and YCbCr 6000 x 6000 (2.2 MB), which took 1.6 s each;
+    # and grey 7500 x 7500 (0.7 MB), whose coefficients' memory is well within
+    # its allowance but not the work of its scans.
+    write(folder, "jpeg_15_scans_grey_10954.jpg", jpeg_every_scan_a_new_bit(10954, 10954, 1, 2_400_000))
+    write(folder, "jpeg_15_scans_ycbcr_6000.jpg", jpeg_every_scan_a_new_bit(6000, 6000, 3, 2_200_000))
+    write(folder, "jpeg_15_scans_grey_7500.jpg", jpeg_every_scan_a_new_bit(7500, 7500, 1, 700_000))
 
     # ---- PNG text chunks ----
     text = chunk(b"zTXt", b"Comment\x00\x00" + zlib.compress(b"\x00" * 800000, 9))
@@ -251,11 +415,12 @@ def hostile(folder):
     write(folder, "png_short_cut.png", short[:len(short) // 2])
 
 
-# ---- BMP and GIF of every kind the decoders take, each with its expected
-# pixels (folder "variants": NAME.bmp or NAME.gif beside NAME.expect, which
-# holds the width and height as 32-bit little-endian numbers, then every
-# pixel as 0x00BBGGRR, row by row from the top). The expectations are worked
-# out here, independently of the decoders.
+# ---- BMP and GIF of every kind the decoders take, and hostile pictures
+# that must still decode, each with its expected pixels (folder "variants":
+# NAME.bmp, .gif, .png, .ico or .jpg beside NAME.expect, which holds the
+# width and height as 32-bit little-endian numbers, then every pixel as
+# 0x00BBGGRR, row by row from the top). The expectations are worked out
+# here, independently of the decoders.
 
 BACKGROUND = (0x00, 0x63, 0xB1)  # the import's background colour, as R, G, B
 
@@ -531,6 +696,62 @@ def variants(folder):
     # A frame reaching past the screen is cut at its edge.
     put("gif_frame_past_screen.gif", gif_file(6, 4, 1, (2, 1, 6, 5, index)), 6, 4,
         gif_expect(6, 4, colours[1], (2, 1, 6, 5, index)))
+
+    # A PNG with one side chunk of 12 MB between its header and its image
+    # data (hostile: fed to libpng in pieces it cost time as the square of
+    # the chunk's size), and one whose 2 MB text chunk stands between two of
+    # its image data chunks: both are their few pixels.
+    sw, sh = 7, 5
+    side_pixels = [[((x * 40) & 255, (y * 60) & 255, (x * y * 9) & 255) for x in range(sw)]
+                   for y in range(sh)]
+    side_data = zlib.compress(b"".join(b"\x00" + b"".join(bytes(p) for p in row)
+                                       for row in side_pixels))
+    side_head = SIG + chunk(b"IHDR", struct.pack(">IIBBBBB", sw, sh, 8, 2, 0, 0, 0))
+    put("png_side_chunk_12mb.png",
+        side_head + chunk(b"prVt", b"\x5a" * (12 << 20)) + chunk(b"IDAT", side_data) +
+        chunk(b"IEND", b""), sw, sh, side_pixels)
+    half = len(side_data) // 2
+    put("png_text_between_image_data.png",
+        side_head + chunk(b"IDAT", side_data[:half]) +
+        chunk(b"tEXt", b"Comment\x00" + b"t" * (2 << 20)) + chunk(b"IDAT", side_data[half:]) +
+        chunk(b"IEND", b""), sw, sh, side_pixels)
+
+    # The budget's cases above, small enough to be within it: 16-bit RGBA
+    # data of zeros (every pixel transparent) and a progressive JPEG of 15
+    # scans per component (mid grey).
+    put("png_rgba16_zeros_512.png", png_constant(512, 512, 6, 16, 0), 512, 512,
+        [[BACKGROUND] * 512] * 512)
+    put("jpeg_15_scans_ycbcr_256.jpg", jpeg_every_scan_a_new_bit(256, 256, 3), 256, 256,
+        [[(128, 128, 128)] * 256] * 256)
+
+    # Icons whose larger images are damaged PNGs (each at its own place in the
+    # file, each breaking at once) and whose one sound image is a small
+    # 24-bit bitmap with a mask: giving up on the PNG images must leave the
+    # bitmap to be taken. Masked pixels have colour 0: the background shows.
+    bw, bh = 13, 9
+    pixels = [[((x * 19) & 255, (y * 29) & 255, ((x + y) * 11) & 255) for x in range(bw)]
+              for y in range(bh)]
+    masked = [[(x * 3 + y) % 5 == 0 for x in range(bw)] for y in range(bh)]
+    stride = (bw * 3 + 3) // 4 * 4
+    mask_stride = (bw + 31) // 32 * 4
+    colour_plane = b"".join(
+        b"".join(b"\x00\x00\x00" if masked[y][x] else bytes(pixels[y][x][::-1]) for x in range(bw))
+        + b"\x00" * (stride - bw * 3) for y in reversed(range(bh)))
+    mask_plane = b"".join(
+        pack_indices([1 if masked[y][x] else 0 for x in range(bw)], 1).ljust(mask_stride, b"\x00")
+        for y in reversed(range(bh)))
+    bitmap = (struct.pack("<IiiHHIIiiII", 40, bw, 2 * bh, 1, 24, 0, 0, 0, 0, 0, 0) +
+              colour_plane + mask_plane)
+    damaged = (SIG + chunk(b"IHDR", struct.pack(">IIBBBBB", 256, 256, 8, 6, 0, 0, 0)) +
+               chunk(b"IDAT", b"\x78\x9c\xff\xff\xff\xff") + chunk(b"IEND", b""))
+    for count in (20, 5000):
+        at = 6 + 16 * (count + 1)
+        directory = b"".join(ico_entry(0, 0, 32, len(damaged), at + k * len(damaged))
+                             for k in range(count))
+        directory += ico_entry(bw, bh, 24, len(bitmap), at + count * len(damaged))
+        put(f"ico_{count}_damaged_pngs_and_a_bitmap.ico",
+            struct.pack("<HHH", 0, 1, count + 1) + directory + damaged * count + bitmap, bw, bh,
+            [[BACKGROUND if masked[y][x] else pixels[y][x] for x in range(bw)] for y in range(bh)])
 
 
 def main(folder):

@@ -121,6 +121,8 @@ bool MakeIcon(const std::string& picture, const Options& options, Image32& icon,
     if (staged.error == PictureError::kPngRejected) {
       reason = staged.pngSignature ? "damaged or unsupported PNG data"
                                    : "not a PNG picture (its first bytes are not PNG's)";
+    } else if (staged.overBudget) {
+      reason = "decoding it would take more work than a file of its size is allowed";
     } else if (!asPng && staged.pngSignature) {
       reason = "is a PNG picture, but its name does not end in .png";
     } else {

@@ -25,8 +25,9 @@ int Run(int argc, char** argv) {
   const std::vector<std::string> args = tesmo::ProgramArguments(argc, argv);
   ParseResult parsed = ParseCommandLine(args);
   if (!parsed.ok()) {
+    // The error may quote an argument: shown with its control characters escaped.
     std::fprintf(stderr, "tesmo-convert: %s\nTry 'tesmo-convert --help' for more information.\n",
-                 parsed.error.c_str());
+                 TerminalSafe(parsed.error).c_str());
     return kExitUsage;
   }
   const Options& options = parsed.options;
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     std::fputs("tesmo-convert: not enough memory\n", stderr);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "tesmo-convert: %s\n", e.what());
+    std::fprintf(stderr, "tesmo-convert: %s\n", tesmo::convert::TerminalSafe(e.what()).c_str());
   }
   return tesmo::convert::kExitSomeFailed;
 }

@@ -7,12 +7,20 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace tesmo::convert {
 
 // One line, `width` columns at most, no line break: "[#####.....]  12/40".
 // `done` is clamped to 0..total.
 std::string RenderProgressBar(int done, int total, int width);
+
+// `text` as it may reach a terminal: every control character (C0, DEL and
+// C1, the last also as UTF-8) and every byte that is not part of valid UTF-8
+// shown as \xHH for each of its bytes, so that a file name cannot set the
+// terminal's title, move its cursor, clear it or start a line of its own.
+// Printable text, non-ASCII letters included, is kept as it is.
+std::string TerminalSafe(std::string_view text);
 
 // Serialises everything written to the error stream by the worker threads.
 class Reporter {
@@ -24,7 +32,8 @@ class Reporter {
   Reporter& operator=(const Reporter&) = delete;
 
   // Prints one line (a line break is added) to `to` (the error stream when
-  // null), keeping the bar below it.
+  // null), keeping the bar below it. The line is made TerminalSafe: names and
+  // reasons come from outside the program.
   void Line(const std::string& text, std::FILE* to = nullptr);
   // One more picture finished, converted or not.
   void Step();

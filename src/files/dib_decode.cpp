@@ -15,6 +15,9 @@
 // Icon images are held in memory with the rest of the icon file and drawn
 // the way the system draws icons (see ico_decode.cpp): missing bytes leave
 // their pixels in the background colour, indexes past the palette are black.
+//
+// Work is counted row by row (decode_work.h): every row walked, the pixels
+// converted, and for run-length bitmaps every pixel a run draws.
 
 #include <algorithm>
 #include <cstring>
@@ -27,11 +30,22 @@ namespace tesmo::import_detail {
 namespace {
 
 // One colour channel of a 16- or 32-bit pixel: (pixel & mask) >> shift,
-// `width` bits wide.
+// `width` bits wide; a channel narrower than 8 bits has its widened values
+// in a table (a 1-bit channel would otherwise take eight steps a pixel).
 struct Channel {
   std::uint32_t mask = 0;
   int shift = 0, width = 0;
+  std::uint8_t widened[256] = {};
 };
+
+// A value of `width` bits (1 to 7) widened to 8 by repeating its bits into
+// the low ones (5 bits: v << 3 | v >> 2).
+std::uint8_t RepeatBits(std::uint32_t v, int width) {
+  std::uint32_t out = 0;
+  for (int shift = 8 - width; shift > -width; shift -= width)
+    out |= shift >= 0 ? v << shift : v >> -shift;
+  return static_cast<std::uint8_t>(out & 0xFF);
+}
 
 Channel MakeChannel(std::uint32_t mask) {
   Channel c;
@@ -43,20 +57,18 @@ Channel MakeChannel(std::uint32_t mask) {
     ++c.width;
     rest >>= 1;
   }
+  if (c.width < 8)
+    for (std::uint32_t v = 0; v < (1u << c.width); ++v) c.widened[v] = RepeatBits(v, c.width);
   return c;
 }
 
 // A channel's value widened (or narrowed) to 8 bits: narrower values repeat
-// their bits into the low ones (5 bits: v << 3 | v >> 2), wider ones keep
-// their top 8 bits.
+// their bits into the low ones, wider ones keep their top 8 bits.
 int Widen(std::uint32_t pixel, const Channel& c) {
   if (c.width == 0) return 0;
   const std::uint32_t v = (pixel & c.mask) >> c.shift;
   if (c.width >= 8) return static_cast<int>(v >> (c.width - 8));
-  std::uint32_t out = 0;
-  for (int shift = 8 - c.width; shift > -c.width; shift -= c.width)
-    out |= shift >= 0 ? v << shift : v >> -shift;
-  return static_cast<int>(out & 0xFF);
+  return c.widened[v];
 }
 
 // How the stored pixels of a bitmap become colours.
@@ -67,6 +79,11 @@ struct PixelFormat {
   Channel red, green, blue, alpha;  // 16 and 32 bits
   bool hasAlpha = false;            // alpha drawn over the background colour
 };
+
+// The work of converting one pixel of this format.
+std::int64_t ConvertCost(const PixelFormat& f) {
+  return f.bits >= 16 ? work_cost::kWidePixel : work_cost::kPlainPixel;
+}
 
 // Pixels [first, end) of a stored row into out[first, end).
 void ConvertRow(const PixelFormat& f, const std::uint8_t* line, Colour* out, int first, int end) {
@@ -248,41 +265,46 @@ int RowY(const BmpHeader& h, std::int64_t stored) {
   return static_cast<int>(h.topDown ? stored : h.height - 1 - stored);
 }
 
-Outcome DrawStoredRows(PaddedReader& in, const BmpHeader& h, RowSink& sink, int first, int end) {
+Outcome DrawStoredRows(PaddedReader& in, const BmpHeader& h, RowSink& sink, int first, int end,
+                       WorkMeter& work) {
   const int width = static_cast<int>(h.width);
   const std::size_t stride = Stride(width, h.format.bits);
   std::vector<std::uint8_t> line(stride);
   std::vector<Colour> out(static_cast<std::size_t>(width));
   bool zeroRowReady = false;  // `out` holds the row that zero bytes make
+  RowRepeater zeroRows(sink);
   for (std::int64_t r = 0; r < h.height; ++r) {
+    if (!work.Count(1, work_cost::kRow)) return Outcome::kOverBudget;
     const int y = RowY(h, r);
     if (in.ended()) {
       // Past the end every row is the same: zero bytes.
       if (!sink.WantsRow(y)) continue;
       if (!zeroRowReady) {
+        work.Count(end - first, ConvertCost(h.format));
         std::fill(line.begin(), line.end(), 0);
         ConvertRow(h.format, line.data(), out.data(), first, end);
         zeroRowReady = true;
       }
-      sink.Row(y, out.data());
+      zeroRows.Same(y, out.data());
       continue;
     }
     if (!sink.WantsRow(y)) {
       in.SkipTo(in.position() + static_cast<std::int64_t>(stride));
       continue;
     }
+    work.Count(end - first, ConvertCost(h.format));
     in.Get(line.data(), stride);
     ConvertRow(h.format, line.data(), out.data(), first, end);
     sink.Row(y, out.data());
   }
-  return Outcome::kOk;
+  return work.exhausted() ? Outcome::kOverBudget : Outcome::kOk;
 }
 
 // Run-length rows: runs of one index (two alternating ones in RLE4) and
 // absolute runs, with escapes for the end of a row, of the bitmap and for a
 // jump ahead. Pixels past the row's end are dropped; pixels never drawn are
 // the background colour.
-Outcome DrawRunLengthRows(PaddedReader& in, const BmpHeader& h, RowSink& sink) {
+Outcome DrawRunLengthRows(PaddedReader& in, const BmpHeader& h, RowSink& sink, WorkMeter& work) {
   const int width = static_cast<int>(h.width);
   const bool four = h.compression == kRle4;
   const PixelFormat& f = h.format;
@@ -290,31 +312,49 @@ Outcome DrawRunLengthRows(PaddedReader& in, const BmpHeader& h, RowSink& sink) {
   std::int64_t r = 0;
   int x = 0;
   bool drew = false;
+  bool rowDrawn = false;  // a pixel of the current row was drawn
   auto put = [&](int index) {
     if (x < width) {
       out[static_cast<std::size_t>(x)] = static_cast<std::size_t>(index) < f.palette.size()
                                              ? f.palette[static_cast<std::size_t>(index)]
                                              : f.pastPalette;
-      drew = true;
+      drew = rowDrawn = true;
     }
     ++x;
   };
+  // Rows without a drawn pixel are all the background: handed over as repeats.
+  RowRepeater rows(sink);
+  // A row handed on and cleared for the next; false when the work ran out.
   auto nextRow = [&] {
+    work.Count(1, work_cost::kRow);
     const int y = RowY(h, r);
-    if (sink.WantsRow(y)) sink.Row(y, out.data());
-    std::fill(out.begin(), out.end(), kImportBackground);
+    if (rowDrawn) {
+      if (!work.Count(width, work_cost::kRunPixel)) return false;
+      if (sink.WantsRow(y)) rows.Next(y, out.data());
+      rows.Forget();  // the next blank row differs from this one
+      std::fill(out.begin(), out.end(), kImportBackground);
+    } else if (sink.WantsRow(y)) {
+      rows.Same(y, out.data());
+    }
+    rowDrawn = false;
     ++r;
     x = 0;
+    return !work.exhausted();
+  };
+  // The pixels a run of `count` draws from column x.
+  auto countRun = [&](int count) {
+    return work.Count(std::clamp(width - x, 0, count), work_cost::kRunPixel);
   };
   std::uint8_t pair[2], data[256];
   while (r < h.height && in.Get(pair, 2) == 2) {
     if (pair[0] > 0) {  // a run of one index (RLE4: two, alternating)
+      if (!countRun(pair[0])) return Outcome::kOverBudget;
       for (int i = 0; i < pair[0] && x < width; ++i)
         put(four ? ((i % 2 == 0) ? pair[1] >> 4 : pair[1] & 15) : pair[1]);
       continue;
     }
     if (pair[1] == 0) {  // end of the row
-      nextRow();
+      if (!nextRow()) return Outcome::kOverBudget;
     } else if (pair[1] == 1) {  // end of the bitmap
       break;
     } else if (pair[1] == 2) {  // jump right and down (towards the end of the file)
@@ -323,20 +363,23 @@ Outcome DrawRunLengthRows(PaddedReader& in, const BmpHeader& h, RowSink& sink) {
       // row's end are all alike (their pixels are dropped), so the column
       // stops there: millions of jumps cannot carry it around.
       const int column = x;
-      for (int k = 0; k < pair[1] && r < h.height; ++k) nextRow();
+      for (int k = 0; k < pair[1] && r < h.height; ++k)
+        if (!nextRow()) return Outcome::kOverBudget;
       x = static_cast<int>(std::min<std::int64_t>(width, std::int64_t{column} + pair[0]));
     } else {  // an absolute run of pair[1] indexes, padded to a whole 16-bit word
       const int count = pair[1];
       const std::size_t bytes = four ? (static_cast<std::size_t>(count) + 1) / 2 : count;
       const std::size_t got = in.Get(data, (bytes + 1) / 2 * 2);
       if (got < bytes) break;
+      if (!countRun(count)) return Outcome::kOverBudget;
       for (int i = 0; i < count && x < width; ++i)
         put(four ? ((i % 2 == 0) ? data[i / 2] >> 4 : data[i / 2] & 15) : data[i]);
     }
   }
   if (!drew) return Outcome::kFailed;
   // The row in progress, then the rows never reached.
-  while (r < h.height) nextRow();
+  while (r < h.height)
+    if (!nextRow()) return Outcome::kOverBudget;
   return Outcome::kOk;
 }
 
@@ -381,19 +424,23 @@ IconLayout LayOut(const IconDib& dib) {
 
 }  // namespace
 
-Outcome DecodeBmp(ByteSource& bytes, RowSink& sink) {
+Outcome DecodeBmp(ByteSource& bytes, RowSink& sink, WorkMeter& work) {
   PaddedReader in(bytes);
   BmpHeader h;
   if (!ReadBmpHeader(in, h)) return Outcome::kFailed;
   if (in.ended()) return Outcome::kFailed;  // not one byte of pixels: nothing to draw
   const int width = static_cast<int>(h.width), height = static_cast<int>(h.height);
   if (!sink.Begin(width, height)) return Outcome::kTooLarge;
+  // A stored row and a row of colours.
+  if (!work.Count(static_cast<std::int64_t>(Stride(width, h.format.bits)) + 4LL * width,
+                  work_cost::kMemoryByte))
+    return Outcome::kOverBudget;
   int first = 0, end = 0;
   sink.Columns(width, first, end);
   first = std::clamp(first, 0, width);
   end = std::clamp(end, first, width);
-  if (h.compression == kRle8 || h.compression == kRle4) return DrawRunLengthRows(in, h, sink);
-  return DrawStoredRows(in, h, sink, first, end);
+  if (h.compression == kRle8 || h.compression == kRle4) return DrawRunLengthRows(in, h, sink, work);
+  return DrawStoredRows(in, h, sink, first, end, work);
 }
 
 bool DescribeIconDib(std::span<const std::uint8_t> d, IconDib& dib) {
@@ -419,7 +466,7 @@ bool DescribeIconDib(std::span<const std::uint8_t> d, IconDib& dib) {
 // with the colour, so that a transparent pixel (mask 1, colour 0) shows the
 // background colour. Pixels whose bytes lie past the data stay the
 // background colour; a missing mask byte reads as opaque.
-Outcome DrawIconDib(const IconDib& dib, RowSink& sink) {
+Outcome DrawIconDib(const IconDib& dib, RowSink& sink, WorkMeter& work) {
   const auto& d = dib.data;
   const int w = dib.width, h = dib.height;
   if (!WithinStreamed(w, h)) return Outcome::kFailed;
@@ -439,6 +486,9 @@ Outcome DrawIconDib(const IconDib& dib, RowSink& sink) {
     }
   }
   if (!sink.Begin(w, h)) return Outcome::kTooLarge;
+  // A padded stored row and two rows of colours.
+  if (!work.Count(static_cast<std::int64_t>(l.colourStride) + 8LL * w, work_cost::kMemoryByte))
+    return Outcome::kOverBudget;
   int first = 0, end = 0;
   sink.Columns(w, first, end);
   first = std::clamp(first, 0, w);
@@ -446,13 +496,15 @@ Outcome DrawIconDib(const IconDib& dib, RowSink& sink) {
   std::vector<std::uint8_t> padded(l.colourStride);
   std::vector<Colour> out(static_cast<std::size_t>(w), kImportBackground);
   const std::vector<Colour> missing(static_cast<std::size_t>(w), kImportBackground);
+  RowRepeater missingRows(sink);
   for (int row = 0; row < h; ++row) {
+    if (!work.Count(1, work_cost::kRow)) return Outcome::kOverBudget;
     const int y = h - 1 - row;  // stored bottom-up
     if (!sink.WantsRow(y)) continue;
     const std::size_t line = l.colourAt + l.colourStride * static_cast<std::size_t>(row);
     const std::size_t present = line < d.size() ? std::min(l.colourStride, d.size() - line) : 0;
     if (present == 0) {  // past the data's end: the whole row is the background colour
-      sink.Row(y, missing.data());
+      missingRows.Same(y, missing.data());
       continue;
     }
     const std::uint8_t* stored = d.data() + std::min(line, d.size());
@@ -461,6 +513,8 @@ Outcome DrawIconDib(const IconDib& dib, RowSink& sink) {
       std::copy(stored, stored + present, padded.begin());
       stored = padded.data();
     }
+    // The conversion, then the alpha or the mask: both count as a wide pixel.
+    work.Count(end - first, 2 * work_cost::kWidePixel);
     ConvertRow(l.format, stored, out.data(), first, end);
     const std::size_t maskLine = l.maskAt + l.maskStride * static_cast<std::size_t>(row);
     for (int x = first; x < end; ++x) {
@@ -478,7 +532,7 @@ Outcome DrawIconDib(const IconDib& dib, RowSink& sink) {
     }
     sink.Row(y, out.data());
   }
-  return Outcome::kOk;
+  return work.exhausted() ? Outcome::kOverBudget : Outcome::kOk;
 }
 
 }  // namespace tesmo::import_detail

@@ -10,6 +10,10 @@
 // and white for the others. Rows of a frame that breaks off keep the
 // background; a frame that breaks before its first row is refused, and so
 // is an LZW code size over 8 (giflib refuses it).
+//
+// Work is counted line by line (decode_work.h): every pixel of the frame
+// that LZW decodes, whether or not the canvas shows it, and the pixels
+// handed on.
 
 #include <gif_lib.h>
 
@@ -62,7 +66,7 @@ std::vector<int> StoredRowOrder(int height, bool interlaced) {
 
 }  // namespace
 
-Outcome DecodeGif(ByteSource& bytes, RowSink& sink) {
+Outcome DecodeGif(ByteSource& bytes, RowSink& sink, WorkMeter& work) {
   int error = 0;
   GifPtr gif(DGifOpen(&bytes, ReadFromSource, &error));
   if (!gif) return Outcome::kFailed;
@@ -112,10 +116,21 @@ Outcome DecodeGif(ByteSource& bytes, RowSink& sink) {
   // The first line is decoded before the sink is told the size: a frame that
   // breaks at once is refused without costing the sink anything.
   bool firstLine = frameWidth > 0 && frameHeight > 0;
+  // A line is counted before it is decoded.
+  const auto countLine = [&] {
+    work.Count(1, work_cost::kRow);
+    return work.Count(frameWidth, work_cost::kGifPixel);
+  };
+  if (firstLine && !countLine()) return Outcome::kOverBudget;
   if (firstLine && DGifGetLine(gif.get(), line.data(), frameWidth) == GIF_ERROR)
     return Outcome::kFailed;
 
   if (!sink.Begin(width, height)) return Outcome::kTooLarge;
+  // The frame's line, the order of its rows, the canvas's row and which of its rows are done.
+  if (!work.Count(
+          static_cast<std::int64_t>(frameWidth) + 4LL * frameHeight + 4LL * width + height / 8,
+          work_cost::kMemoryByte))
+    return Outcome::kOverBudget;
   int first = 0, end = 0;
   sink.Columns(width, first, end);
   first = std::clamp(first, 0, width);
@@ -126,19 +141,25 @@ Outcome DecodeGif(ByteSource& bytes, RowSink& sink) {
   const int from = std::clamp(left, first, end), to = std::clamp(left + frameWidth, from, end);
   if (frameWidth > 0) {
     for (int fy : order) {
+      if (!firstLine && !countLine()) return Outcome::kOverBudget;
       if (!firstLine && DGifGetLine(gif.get(), line.data(), frameWidth) == GIF_ERROR) break;
       firstLine = false;
       const int y = top + fy;
       if (y >= height || !sink.WantsRow(y)) continue;
+      work.Count(2 * (to - from), work_cost::kPlainPixel);
       for (int x = from; x < to; ++x) out[static_cast<std::size_t>(x)] = colours[line[x - left]];
       sink.Row(y, out.data());
       done[static_cast<std::size_t>(y)] = true;
       std::fill(out.begin() + from, out.begin() + to, background);
     }
   }
-  for (int y = 0; y < height; ++y)
-    if (!done[static_cast<std::size_t>(y)] && sink.WantsRow(y)) sink.Row(y, out.data());
-  return Outcome::kOk;
+  // The rows the frame does not cover: all the background.
+  RowRepeater rows(sink);
+  for (int y = 0; y < height; ++y) {
+    if (!work.Count(1, work_cost::kRow)) return Outcome::kOverBudget;
+    if (!done[static_cast<std::size_t>(y)] && sink.WantsRow(y)) rows.Same(y, out.data());
+  }
+  return work.exhausted() ? Outcome::kOverBudget : Outcome::kOk;
 }
 
 }  // namespace tesmo::import_detail

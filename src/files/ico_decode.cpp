@@ -11,7 +11,9 @@
 // spent on candidates that fail is held to what the file holds: an image
 // that failed is not tried again however many directory entries point at
 // it, and once the failed attempts have read about twice the file, no
-// further PNG image is tried.
+// further PNG image is tried. The bitmap images are still tried then: they
+// fail only on their size, before anything is drawn, so a file of damaged
+// PNG images cannot hide the sound bitmap among them.
 
 #include <algorithm>
 #include <set>
@@ -23,9 +25,9 @@
 namespace tesmo::import_detail {
 namespace {
 
-// What an attempt at a PNG image counts for besides the bytes it reads (the
-// decoder's set-up): a file of thousands of tiny PNG images cannot buy
-// thousands of attempts.
+// What an attempt at a PNG image counts for, in bytes read, besides the
+// bytes it reads (the decoder's set-up): a file of thousands of tiny PNG
+// images cannot buy thousands of attempts.
 constexpr std::int64_t kAttemptCost = 4096;
 
 struct Candidate {
@@ -65,7 +67,7 @@ bool Describe(Candidate& c) {
 
 }  // namespace
 
-Outcome DecodeIco(std::span<const std::uint8_t> bytes, RowSink& sink) {
+Outcome DecodeIco(std::span<const std::uint8_t> bytes, RowSink& sink, WorkMeter& work) {
   if (bytes.size() < 6 || Le16(&bytes[0]) != 0 || Le16(&bytes[2]) != 1) return Outcome::kFailed;
   const std::size_t count = Le16(&bytes[4]);
   std::vector<Candidate> found;
@@ -93,13 +95,19 @@ Outcome DecodeIco(std::span<const std::uint8_t> bytes, RowSink& sink) {
   for (const Candidate& c : found) {
     if (!c.png) {
       // A bitmap fails only on its size, before anything is drawn.
-      if (DrawIconDib(c.dib, sink) == Outcome::kOk) return Outcome::kOk;
+      const Outcome drawn = DrawIconDib(c.dib, sink, work);
+      if (drawn == Outcome::kOk || drawn == Outcome::kOverBudget) return drawn;
       continue;
     }
-    if (failedAt.count(c.offset) != 0) continue;
-    if (spent > allowance) break;
+    if (failedAt.count(c.offset) != 0 || spent > allowance) continue;
+    // Each attempt counts its set-up and its bytes: the icon's own bytes
+    // were counted once, an image's are read again for every attempt.
+    work.Count(1, work_cost::kPngAttempt);
+    if (!work.Count(static_cast<std::int64_t>(c.data.size()), work_cost::kFileByte))
+      return Outcome::kOverBudget;
     ByteSource png(c.data);
-    if (DecodePng(png, sink) == Outcome::kOk) return Outcome::kOk;
+    const Outcome decoded = DecodePng(png, sink, work);
+    if (decoded == Outcome::kOk || decoded == Outcome::kOverBudget) return decoded;
     failedAt.insert(c.offset);
     spent += png.taken() + kAttemptCost;
   }

@@ -14,6 +14,8 @@ using import_detail::BitmapSink;
 using import_detail::ByteSource;
 using import_detail::Outcome;
 using import_detail::RowSink;
+using import_detail::WorkMeter;
+namespace work_cost = import_detail::work_cost;
 
 int JpegShrinkFor(int width, int height) {
   const int side = std::min(width, height);
@@ -136,11 +138,16 @@ std::span<const std::uint8_t> ByteSource::All(bool& ok) {
   return {whole_.get(), got};
 }
 
-void FillRows(RowSink& sink, int from, int width, int height) {
-  if (from >= height || width <= 0) return;
+bool FillRows(RowSink& sink, int from, int width, int height, WorkMeter& work) {
+  if (from >= height || width <= 0) return !work.exhausted();
+  if (!work.Count(4LL * width, work_cost::kMemoryByte)) return false;
   std::vector<Colour> fill(static_cast<std::size_t>(width), kImportBackground);
-  for (int y = std::max(0, from); y < height; ++y)
-    if (sink.WantsRow(y)) sink.Row(y, fill.data());
+  RowRepeater rows(sink);
+  for (int y = std::max(0, from); y < height; ++y) {
+    if (!work.Count(1, work_cost::kRow)) return false;
+    if (sink.WantsRow(y)) rows.Same(y, fill.data());
+  }
+  return !work.exhausted();
 }
 
 bool WithinWhole(std::int64_t w, std::int64_t h) {
@@ -157,6 +164,8 @@ bool BitmapSink::Begin(int w, int h) {
   if (overSide_ || !WithinWhole(w, h)) return false;
   // The bitmap is the whole of what this decode holds: within the budget.
   if (4 * static_cast<std::int64_t>(w) * h > DecodeMemoryBudget(fileBytes_)) return false;
+  // Filling the picture is work too: refused before the memory is touched.
+  if (!work_.Count(4 * static_cast<std::int64_t>(w) * h, work_cost::kMemoryByte)) return false;
   bitmap = Bitmap(w, h, kImportBackground);
   return true;
 }
@@ -185,15 +194,35 @@ Kind Sniff(std::span<const std::uint8_t> d) {
   return Kind::kUnknown;
 }
 
-// Feeds the rows straight into the fitting.
+// What reading a JPEG file of `fileBytes` counts before any of its rows:
+// its bytes, and its bytes as entropy-coded data.
+std::int64_t JpegFileWork(std::int64_t fileBytes) {
+  return fileBytes * (work_cost::kFileByte + work_cost::kJpegEntropyByte);
+}
+
+// Feeds the rows straight into the fitting, counting its work on `work`.
 class FitSink : public RowSink {
  public:
-  // shrinkJpegs: a large JPEG is decoded shrunk (for halftone stretching only).
-  explicit FitSink(bool shrinkJpegs) : shrinkJpegs_(shrinkJpegs) {}
-  int JpegShrink(int w, int h) override {
-    shrink_ = shrinkJpegs_ ? JpegShrinkFor(w, h) : 1;
+  // shrinkJpegs: a large JPEG of `fileBytes` is decoded shrunk (for halftone
+  // stretching only). plainOnly: only plain stretching's rows are wanted.
+  FitSink(bool shrinkJpegs, std::int64_t fileBytes, WorkMeter& work, bool plainOnly = false)
+      : shrinkJpegs_(shrinkJpegs), plainOnly_(plainOnly), fileBytes_(fileBytes), work_(work) {}
+  int JpegShrink(int w, int h, bool multiScan) override {
+    // A multi-scan JPEG is decoded once, at full size, for both stretchings:
+    // holding its coefficients and working through its scans is most of its
+    // cost, and a second decode for plain stretching would pay it again.
+    shrink_ = shrinkJpegs_ && !multiScan ? JpegShrinkFor(w, h) : 1;
     width_ = w;
     height_ = h;
+    // Plain stretching of a JPEG decoded shrunk decodes the file again, at
+    // full size: what reading the file again counts, and half of what is
+    // left besides, are kept for that decode.
+    if (shrink_ > 1) {
+      const std::int64_t reading = JpegFileWork(fileBytes_);
+      setAside_ =
+          std::min(work_.left(), reading + std::max<std::int64_t>(0, work_.left() - reading) / 2);
+      work_.SetAside(setAside_);
+    }
     return shrink_;
   }
   bool Begin(int w, int h) override {
@@ -209,19 +238,41 @@ class FitSink : public RowSink {
     first = fitter_ ? fitter_->firstColumn() : 0;
     end = fitter_ ? fitter_->endColumn() : width;
   }
-  bool WantsRow(int y) const override { return fitter_ && fitter_->WantsRow(y); }
-  void Row(int y, const Colour* px) override { fitter_->AddRow(y, px); }
+  bool WantsRow(int y) const override {
+    return fitter_ && (plainOnly_ ? fitter_->WantsPlainRow(y) : fitter_->WantsRow(y));
+  }
+  void Row(int y, const Colour* px) override {
+    work_.Count(fitter_->endColumn() - fitter_->firstColumn(), work_cost::kFittedPixel);
+    fitter_->AddRow(y, px);
+  }
   void PartialRow(int y, const Colour* px, int firstX, int step) override {
+    work_.Count(fitter_->endColumn() - fitter_->firstColumn(), work_cost::kFittedPixel);
     fitter_->AddPartialRow(y, px, firstX, step);
+  }
+  // A repeated row costs its weighing (the sums of 32 cells, added for each
+  // icon row it covers), not a pass over its pixels: counted as two rows.
+  void RepeatRow(int y, const Colour* px) override {
+    work_.Count(2, work_cost::kRow);
+    fitter_->AddRepeatedRow(y, px);
+  }
+  void RepeatPartialRow(int y, const Colour* px, int firstX, int step) override {
+    work_.Count(2, work_cost::kRow);
+    fitter_->AddRepeatedRow(y, px, firstX, step);
   }
   const std::optional<SquareFitter>& fitter() const { return fitter_; }
   int shrink() const { return shrink_; }
   int width() const { return width_; }
   int height() const { return height_; }
+  // The work kept for decoding a shrunk JPEG again for plain stretching.
+  std::int64_t setAside() const { return setAside_; }
 
  private:
   bool shrinkJpegs_;
+  bool plainOnly_;
+  std::int64_t fileBytes_;
+  WorkMeter& work_;
   int shrink_ = 1, width_ = 0, height_ = 0;
+  std::int64_t setAside_ = 0;
   std::optional<SquareFitter> fitter_;
 };
 
@@ -235,53 +286,67 @@ class FittedPicture : public StagedPicture {
   Image32 plain_, halftone_;
 };
 
-std::optional<Image32> PlainFromJpeg(ByteSource& src) {
-  FitSink sink(false);
-  if (import_detail::DecodeJpeg(src, sink) != Outcome::kOk || src.failed() || !sink.fitter())
+// The second decode of a JPEG staged shrunk, with the work set aside for it:
+// at full size, the rows plain stretching takes (the others are skipped,
+// their inverse DCT spared).
+std::optional<Image32> PlainFromJpeg(ByteSource& src, std::int64_t allowance) {
+  WorkMeter work(allowance);
+  FitSink sink(false, src.size(), work, true);
+  if (!work.Count(src.size(), work_cost::kFileByte) ||
+      import_detail::DecodeJpeg(src, sink, work) != Outcome::kOk || src.failed() || !sink.fitter())
     return std::nullopt;
   return sink.fitter()->Plain();
 }
 
 // A large JPEG: halftone from the shrunk decode made at load time; plain
-// stretching decodes again at full size, skipping the rows it does not need.
+// stretching decodes again at full size, skipping the rows it does not need,
+// within the work the first decode set aside for it.
 class ShrunkJpeg : public StagedPicture {
  public:
-  ShrunkJpeg(std::vector<std::uint8_t> bytes, int w, int h, Image32 halftone)
-      : StagedPicture(w, h), bytes_(std::move(bytes)), halftone_(halftone) {}
+  ShrunkJpeg(std::vector<std::uint8_t> bytes, int w, int h, Image32 halftone,
+             std::int64_t plainWork)
+      : StagedPicture(w, h), bytes_(std::move(bytes)), halftone_(halftone), plainWork_(plainWork) {}
   std::optional<Image32> Fit(bool halftone) const override {
     if (halftone) return halftone_;
     ByteSource src(bytes_);
-    return PlainFromJpeg(src);
+    return PlainFromJpeg(src, plainWork_);
   }
 
  private:
   std::vector<std::uint8_t> bytes_;
   Image32 halftone_;
+  std::int64_t plainWork_;
 };
 
 // The same for a JPEG file: the file stays open (not held in memory) and is
 // read again, as long as it is still the file that was staged.
 class ShrunkJpegFile : public StagedPicture {
  public:
-  ShrunkJpegFile(FileHandle file, const FileIdentity& identity, int w, int h, Image32 halftone)
-      : StagedPicture(w, h), file_(std::move(file)), identity_(identity), halftone_(halftone) {}
+  ShrunkJpegFile(FileHandle file, const FileIdentity& identity, int w, int h, Image32 halftone,
+                 std::int64_t plainWork)
+      : StagedPicture(w, h),
+        file_(std::move(file)),
+        identity_(identity),
+        halftone_(halftone),
+        plainWork_(plainWork) {}
   std::optional<Image32> Fit(bool halftone) const override {
     if (halftone) return halftone_;
     FileIdentity now;
     if (!IdentityOf(file_, now) || now != identity_) return std::nullopt;
     ByteSource src(file_, identity_.size);
-    return PlainFromJpeg(src);
+    return PlainFromJpeg(src, plainWork_);
   }
 
  private:
   FileHandle file_;
   FileIdentity identity_;
   Image32 halftone_;
+  std::int64_t plainWork_;
 };
 
 PictureError ToError(Outcome o, bool asPng) {
   if (o == Outcome::kOk) return PictureError::kNone;
-  if (o == Outcome::kTooLarge) return PictureError::kUnreadable;
+  if (o == Outcome::kTooLarge || o == Outcome::kOverBudget) return PictureError::kUnreadable;
   return asPng ? PictureError::kPngRejected : PictureError::kUnreadable;
 }
 
@@ -303,31 +368,34 @@ PictureError CheckPngHeader(std::span<const std::uint8_t> d) {
   return PictureError::kNone;
 }
 
-// Runs the decoder for `src` into `sink`. A file read error reads as kFailed
-// with `early` kUnreadable, as if the file had not been readable at all.
-Outcome Decode(ByteSource& src, bool asPng, RowSink& sink, PictureError& early) {
+// Runs the decoder for `src` into `sink`, counting on `work`: first every
+// byte of the data, once, whether it is read or passed over. A file read
+// error reads as kFailed with `early` kUnreadable, as if the file had not
+// been readable at all.
+Outcome Decode(ByteSource& src, bool asPng, RowSink& sink, WorkMeter& work, PictureError& early) {
   early = PictureError::kNone;
   Outcome o = Outcome::kFailed;
+  if (!work.Count(src.size(), work_cost::kFileByte)) return Outcome::kOverBudget;
   if (asPng) {
     early = CheckPngHeader(src.Head());
     if (early != PictureError::kNone) return Outcome::kFailed;
-    o = import_detail::DecodePng(src, sink);
+    o = import_detail::DecodePng(src, sink, work);
   } else {
     switch (Sniff(src.Head())) {
       case Kind::kJpeg:
-        o = import_detail::DecodeJpeg(src, sink);
+        o = import_detail::DecodeJpeg(src, sink, work);
         break;
       case Kind::kBmp:
-        o = import_detail::DecodeBmp(src, sink);
+        o = import_detail::DecodeBmp(src, sink, work);
         break;
       case Kind::kGif:
-        o = import_detail::DecodeGif(src, sink);
+        o = import_detail::DecodeGif(src, sink, work);
         break;
       case Kind::kIco: {
         // Icons are read whole: their directory points anywhere in the file.
         bool ok = false;
         std::span<const std::uint8_t> bytes = src.All(ok);
-        if (ok) o = import_detail::DecodeIco(bytes, sink);
+        if (ok) o = import_detail::DecodeIco(bytes, sink, work);
         break;
       }
       case Kind::kUnknown:
@@ -338,7 +406,9 @@ Outcome Decode(ByteSource& src, bool asPng, RowSink& sink, PictureError& early) 
     early = PictureError::kUnreadable;
     return Outcome::kFailed;
   }
-  return o;
+  // Whatever the decoder made of it, a decode that counted past its
+  // allowance is refused: the verdict follows the count alone.
+  return work.exhausted() ? Outcome::kOverBudget : o;
 }
 
 // Stages from `src`; `keep` makes the picture that plain stretching of a
@@ -346,9 +416,12 @@ Outcome Decode(ByteSource& src, bool asPng, RowSink& sink, PictureError& early) 
 template <typename Keep>
 StageResult Stage(ByteSource& src, bool asPng, Keep keep) {
   StageResult result;
-  FitSink sink(true);
+  WorkMeter work(import_detail::WorkAllowance(src.size()));
+  FitSink sink(true, src.size(), work);
   PictureError early;
-  Outcome o = Decode(src, asPng, sink, early);
+  Outcome o = Decode(src, asPng, sink, work, early);
+  result.work = work.used();
+  result.overBudget = o == Outcome::kOverBudget;
   result.error = early != PictureError::kNone ? early : ToError(o, asPng);
   if (result.error != PictureError::kNone) return result;
   if (!sink.fitter()) {
@@ -357,7 +430,7 @@ StageResult Stage(ByteSource& src, bool asPng, Keep keep) {
   }
   const SquareFitter& f = *sink.fitter();
   if (sink.shrink() > 1) {
-    result.picture = keep(sink.width(), sink.height(), f.Halftone());
+    result.picture = keep(sink.width(), sink.height(), f.Halftone(), sink.setAside());
   } else {
     result.picture = std::make_unique<FittedPicture>(f, f.rowsWide(), f.rowCount());
   }
@@ -367,9 +440,12 @@ StageResult Stage(ByteSource& src, bool asPng, Keep keep) {
 
 DecodeResult DecodeFrom(ByteSource& src, bool asPng, int maxSide) {
   DecodeResult result;
-  BitmapSink sink(src.size(), maxSide);
+  WorkMeter work(import_detail::WorkAllowance(src.size()));
+  BitmapSink sink(src.size(), maxSide, work);
   PictureError early;
-  Outcome o = Decode(src, asPng, sink, early);
+  Outcome o = Decode(src, asPng, sink, work, early);
+  result.work = work.used();
+  result.overBudget = o == Outcome::kOverBudget;
   result.error = early != PictureError::kNone ? early : ToError(o, asPng);
   result.overSide = sink.overSide();
   if (result.error == PictureError::kNone) result.bitmap = std::move(sink.bitmap);
@@ -402,9 +478,9 @@ bool ReadRegularFile(const std::string& localPath, std::vector<std::uint8_t>& ou
 
 StageResult StagePicture(std::span<const std::uint8_t> bytes, bool asPng) {
   ByteSource src(bytes);
-  return Stage(src, asPng, [&](int w, int h, const Image32& halftone) {
+  return Stage(src, asPng, [&](int w, int h, const Image32& halftone, std::int64_t plainWork) {
     return std::make_unique<ShrunkJpeg>(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), w, h,
-                                        halftone);
+                                        halftone, plainWork);
   });
 }
 
@@ -413,13 +489,15 @@ StageResult StagePictureFile(const std::string& localPath, bool asPng) {
   if (!opened.handle) return {};
   ByteSource src(opened.handle, opened.identity.size);
   const bool signature = HasPngSignature(src.Head());
-  StageResult result = Stage(src, asPng, [&](int w, int h, const Image32& halftone) {
-    std::unique_ptr<StagedPicture> kept;
-    FileHandle again = Duplicate(opened.handle);
-    if (again)
-      kept = std::make_unique<ShrunkJpegFile>(std::move(again), opened.identity, w, h, halftone);
-    return kept;
-  });
+  StageResult result =
+      Stage(src, asPng, [&](int w, int h, const Image32& halftone, std::int64_t plainWork) {
+        std::unique_ptr<StagedPicture> kept;
+        FileHandle again = Duplicate(opened.handle);
+        if (again)
+          kept = std::make_unique<ShrunkJpegFile>(std::move(again), opened.identity, w, h, halftone,
+                                                  plainWork);
+        return kept;
+      });
   result.fileRead = !src.failed();
   result.pngSignature = result.fileRead && signature;
   return result;

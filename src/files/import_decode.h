@@ -18,10 +18,12 @@
 // Budgets, for any input: at most 1 s plus 0.1 s per MB of file, and at most
 // DecodeMemoryBudget(file size) of memory. Whatever must be held whole (a
 // progressive JPEG's coefficients, a full-size decode) is refused beyond the
-// memory budget before it is allocated; work follows what the file holds: an
-// icon's images that failed are not tried again, a JPEG may not repeat its
-// scans, PNG side chunks (text and the like) are skipped, and PNG image data
-// that could not be inflated in time (PngDataBudget) is refused.
+// memory budget before it is allocated. Time is bounded by counting work as
+// it is done (decode_work.h): every decoder counts the bytes, rows, pixels,
+// bytes inflated and JPEG coefficients it handles, at costs measured on the
+// reference machine, and a decode whose count passes what the file's size
+// allows is stopped and refused (overBudget). Nothing reads a clock: a file
+// gets the same verdict on any machine.
 
 #include <cstdint>
 #include <memory>
@@ -48,14 +50,6 @@ inline constexpr std::int64_t kMaxDecoderMemory = 512LL << 20;  // libjpeg's wor
 // that claims a large picture costs little.
 constexpr std::int64_t DecodeMemoryBudget(std::int64_t fileBytes) {
   return (64LL << 20) + 100 * fileBytes;
-}
-// What a PNG's image data (as stored, before any expansion) may come to in
-// a file of `fileBytes` bytes: inflating and unfiltering it costs about
-// 2 ns a byte, so more could not be decoded within the time budget (1 s
-// plus 0.1 s per MB of file). Only a file that compresses its picture more
-// than some fifty times over, at hundreds of megabytes of pixels, meets it.
-constexpr std::int64_t PngDataBudget(std::int64_t fileBytes) {
-  return (512LL << 20) + 50 * fileBytes;
 }
 // A JPEG is decoded shrunk by 2, 4 or 8 for halftone stretching while every icon
 // pixel still covers at least this many shrunk pixels across.
@@ -107,6 +101,12 @@ struct StageResult {
   // the PNG signature; for telling the user why a picture failed.
   bool fileRead = false;
   bool pngSignature = false;
+  // The decode counted more work than the file's size allows and was
+  // refused (error kUnreadable).
+  bool overBudget = false;
+  // The work the decode counted, in picoseconds of the reference machine:
+  // the same for the same bytes however they are read.
+  std::int64_t work = 0;
 };
 
 // `asPng`: the file is to be read as PNG (its name ends in ".png" in any
@@ -124,6 +124,9 @@ struct DecodeResult {
   // The picture had a side over `maxSide` (judged from its header, before
   // anything was decoded); error is kUnreadable.
   bool overSide = false;
+  // As in StageResult.
+  bool overBudget = false;
+  std::int64_t work = 0;
   Bitmap bitmap;
 };
 

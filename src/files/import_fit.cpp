@@ -154,40 +154,52 @@ const SquareFitter::Weight* SquareFitter::RowWeightsEnd(int y) const {
 bool SquareFitter::WantsRow(int y) const {
   if (y < 0 || y >= rowCount_) return false;
   if (RowWeightsBegin(y) != RowWeightsEnd(y)) return true;
-  if (scale_ != 1) return false;
+  return WantsPlainRow(y);
+}
+
+bool SquareFitter::WantsPlainRow(int y) const {
+  if (y < 0 || y >= rowCount_ || scale_ != 1) return false;
   return std::find(std::begin(plainY_), std::end(plainY_), y) != std::end(plainY_);
 }
 
 void SquareFitter::AddRow(int y, const Colour* row) {
   if (y < 0 || y >= rowCount_) return;
-  if (scale_ == 1) {
-    for (int i = 0; i < kIconSize; ++i) {
-      if (plainY_[i] != y) continue;
-      for (int k = 0; k < kIconSize; ++k) plain_.set(k, i, row[plainX_[k]]);
-    }
-  }
+  AddPlain(y, row, 0, 1);
+  sumsValid_ = false;
   AddHalftone(y, row);
 }
 
 void SquareFitter::AddPartialRow(int y, const Colour* row, int firstX, int step) {
   if (y < 0 || y >= rowCount_ || step <= 0) return;
-  if (scale_ == 1) {
-    for (int i = 0; i < kIconSize; ++i) {
-      if (plainY_[i] != y) continue;
-      for (int k = 0; k < kIconSize; ++k) {
-        const int x = plainX_[k];
-        if (x >= firstX && (x - firstX) % step == 0) plain_.set(k, i, row[x]);
-      }
-    }
-  }
+  AddPlain(y, row, firstX, step);
   // The sums are linear: the zeros in place of the other pixels add nothing.
+  sumsValid_ = false;
   AddHalftone(y, row);
 }
 
+void SquareFitter::AddRepeatedRow(int y, const Colour* row, int firstX, int step) {
+  if (y < 0 || y >= rowCount_ || step <= 0) return;
+  AddPlain(y, row, firstX, step);
+  if (sumsValid_) {
+    AddWeightedSums(y);
+  } else {
+    AddHalftone(y, row);
+  }
+}
+
+void SquareFitter::AddPlain(int y, const Colour* row, int firstX, int step) {
+  if (scale_ != 1) return;
+  for (int i = 0; i < kIconSize; ++i) {
+    if (plainY_[i] != y) continue;
+    for (int k = 0; k < kIconSize; ++k) {
+      const int x = plainX_[k];
+      if (x >= firstX && (x - firstX) % step == 0) plain_.set(k, i, row[x]);
+    }
+  }
+}
+
 void SquareFitter::AddHalftone(int y, const Colour* row) {
-  const Weight* begin = RowWeightsBegin(y);
-  const Weight* end = RowWeightsEnd(y);
-  if (begin == end) return;
+  if (RowWeightsBegin(y) == RowWeightsEnd(y)) return;
   std::fill(rowAcc_.begin(), rowAcc_.end(), 0);
   for (const Run& run : colRuns_) {
     const ChannelSums sum = SumChannels(row, run.begin, run.end);
@@ -196,6 +208,14 @@ void SquareFitter::AddHalftone(int y, const Colour* row) {
     a[1] += run.w * sum.g;
     a[2] += run.w * sum.b;
   }
+  sumsValid_ = true;
+  AddWeightedSums(y);
+}
+
+// Adds the row sums (rowAcc_) to the icon pixels row y covers, by weight.
+void SquareFitter::AddWeightedSums(int y) {
+  const Weight* begin = RowWeightsBegin(y);
+  const Weight* end = RowWeightsEnd(y);
   for (const Weight* wy = begin; wy != end; ++wy) {
     std::uint64_t* dst = &acc_[static_cast<std::size_t>(wy->cell * kIconSize * 3)];
     for (int k = 0; k < kIconSize * 3; ++k) dst[k] += wy->w * rowAcc_[static_cast<std::size_t>(k)];

@@ -60,6 +60,8 @@ class SquareFitter {
   int endColumn() const { return endColumn_; }
   // Whether row y contributes to either fitting; rows that do not may be skipped.
   bool WantsRow(int y) const;
+  // Whether row y is one plain stretching takes pixels from (32 rows at most).
+  bool WantsPlainRow(int y) const;
   // Row y (0-based, of the incoming picture), `rowsWide()` pixels. Rows may
   // come in any order, each once.
   void AddRow(int y, const Colour* row);
@@ -67,6 +69,11 @@ class SquareFitter {
   // pixels must be 0 in `row` (they come in other calls, as the passes of an
   // interlaced picture do). Every pixel of the row once, in any number of calls.
   void AddPartialRow(int y, const Colour* row, int firstX, int step);
+  // Row y (or its part, as AddPartialRow takes it) holds the same pixels as
+  // the row last added, with the same firstX and step: its column sums are
+  // reused rather than computed again, so a picture's missing rows, all of
+  // one colour, cost a few operations each instead of a pass over the row.
+  void AddRepeatedRow(int y, const Colour* row, int firstX = 0, int step = 1);
 
   const Crop& crop() const { return crop_; }
   Image32 Plain() const;  // meaningful only with scale 1
@@ -94,7 +101,9 @@ class SquareFitter {
     int cell;         // icon pixel index 0..31
     std::uint64_t w;  // the weight of each
   };
+  void AddPlain(int y, const Colour* row, int firstX, int step);
   void AddHalftone(int y, const Colour* row);
+  void AddWeightedSums(int y);
   const Weight* RowWeightsBegin(int y) const;
   const Weight* RowWeightsEnd(int y) const;
 
@@ -107,6 +116,7 @@ class SquareFitter {
   int firstRow_ = 0;
   std::vector<std::uint64_t> acc_;     // 32×32×3 sums
   std::vector<std::uint64_t> rowAcc_;  // 32×3 sums of the current row
+  bool sumsValid_ = false;             // rowAcc_ holds the sums of the row last added
   Image32 plain_ = Image32::Filled(kWhite);
 };
 

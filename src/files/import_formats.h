@@ -9,6 +9,7 @@
 #include <span>
 
 #include "editor/image.h"
+#include "files/decode_work.h"
 #include "files/import_decode.h"
 #include "system/file_io.h"
 
@@ -69,8 +70,9 @@ class ByteSource {
 class RowSink {
  public:
   virtual ~RowSink() = default;
-  // The shrink (1, 2, 4 or 8) a JPEG of this size is to be decoded at.
-  virtual int JpegShrink(int /*width*/, int /*height*/) { return 1; }
+  // The shrink (1, 2, 4 or 8) a JPEG of this size is to be decoded at;
+  // `multiScan`: a progressive (or otherwise multi-scan) JPEG.
+  virtual int JpegShrink(int /*width*/, int /*height*/, bool /*multiScan*/) { return 1; }
   // The decoded size; false refuses it (over a limit) and ends the decode.
   // Called again when a decoder gives up on a picture before sending any
   // row and tries another (the images of an icon): everything starts over.
@@ -87,9 +89,43 @@ class RowSink {
   // The pixels x = firstX, firstX + step, ... of row y; the row's other
   // pixels are 0 in `px` and come in other calls.
   virtual void PartialRow(int y, const Colour* px, int firstX, int step) = 0;
+  // Row y holds the same pixels as the row last handed over (by Row; or by
+  // PartialRow with the same firstX and step), as the rows a file never
+  // sent do: a sink may reuse what it made of that one.
+  virtual void RepeatRow(int y, const Colour* px) { Row(y, px); }
+  virtual void RepeatPartialRow(int y, const Colour* px, int firstX, int step) {
+    PartialRow(y, px, firstX, step);
+  }
 };
 
-enum class Outcome { kOk, kFailed, kTooLarge };
+// Hands rows that may repeat to a sink: each row the same as the one before
+// (Same) is handed over as a repeat, any other (Next) as a row.
+class RowRepeater {
+ public:
+  explicit RowRepeater(RowSink& sink) : sink_(sink) {}
+  // A row unlike the one handed over before it.
+  void Next(int y, const Colour* px) {
+    sink_.Row(y, px);
+    last_ = true;
+  }
+  // A row like the one this repeater last handed over, if nothing else was
+  // handed over since (Forget, when something may have been).
+  void Same(int y, const Colour* px) {
+    if (last_)
+      sink_.RepeatRow(y, px);
+    else
+      Next(y, px);
+  }
+  void Forget() { last_ = false; }
+
+ private:
+  RowSink& sink_;
+  bool last_ = false;
+};
+
+// kOverBudget: the decode counted more work than the file's size allows
+// (decode_work.h) and stopped; the picture is refused, whatever was decoded.
+enum class Outcome { kOk, kFailed, kTooLarge, kOverBudget };
 
 // Whether a picture of w × h may be held whole (sides and pixels within the limits).
 bool WithinWhole(std::int64_t w, std::int64_t h);
@@ -98,19 +134,21 @@ bool WithinStreamed(std::int64_t w, std::int64_t h);
 
 // Collects the whole picture, within the whole-picture limits and the
 // memory budget of its file's size; larger pictures are refused before
-// anything is allocated.
+// anything is allocated. Counts its own work (filling and copying) on `work`.
 class BitmapSink : public RowSink {
  public:
   Bitmap bitmap;
-  explicit BitmapSink(std::int64_t fileBytes, int maxSide = kMaxPictureSide)
-      : fileBytes_(fileBytes), maxSide_(maxSide) {}
+  BitmapSink(std::int64_t fileBytes, int maxSide, WorkMeter& work)
+      : fileBytes_(fileBytes), maxSide_(maxSide), work_(work) {}
   bool Begin(int w, int h) override;
   bool WantsRow(int) const override { return true; }
   void Row(int y, const Colour* px) override {
+    work_.Count(bitmap.width, work_cost::kFittedPixel);
     std::copy(px, px + bitmap.width,
               bitmap.px.begin() + static_cast<std::ptrdiff_t>(y) * bitmap.width);
   }
   void PartialRow(int y, const Colour* px, int firstX, int step) override {
+    work_.Count(bitmap.width / std::max(step, 1) + 1, work_cost::kFittedPixel);
     Colour* out = &bitmap.px[static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap.width)];
     for (int x = firstX; x < bitmap.width; x += step) out[x] = px[x];
   }
@@ -120,6 +158,7 @@ class BitmapSink : public RowSink {
  private:
   std::int64_t fileBytes_;
   int maxSide_;
+  WorkMeter& work_;
   bool overSide_ = false;
 };
 
@@ -134,18 +173,22 @@ constexpr std::uint32_t Div255(std::uint32_t x) {
 // results through the formula), so that the compiler can vectorise it.
 void BlendRow(const std::uint8_t* rgba, Colour* out, int first, int end);
 
-// Sends rows [from, height) that the sink wants as kImportBackground.
-void FillRows(RowSink& sink, int from, int width, int height);
+// Sends rows [from, height) that the sink wants as kImportBackground,
+// counting each row on `work`; false when the work ran out first.
+bool FillRows(RowSink& sink, int from, int width, int height, WorkMeter& work);
 
-Outcome DecodePng(ByteSource& bytes, RowSink& sink);
+// The decoders. Each counts its work on `work` (the bytes of its data are
+// counted by the caller, once) and returns kOverBudget as soon as the meter
+// is exhausted, whether by its own count or by the sink's.
+Outcome DecodePng(ByteSource& bytes, RowSink& sink, WorkMeter& work);
 // At the shrink the sink asks for (libjpeg's DCT scaling).
-Outcome DecodeJpeg(ByteSource& bytes, RowSink& sink);
-Outcome DecodeIco(std::span<const std::uint8_t> bytes, RowSink& sink);
+Outcome DecodeJpeg(ByteSource& bytes, RowSink& sink, WorkMeter& work);
+Outcome DecodeIco(std::span<const std::uint8_t> bytes, RowSink& sink, WorkMeter& work);
 // A BMP file (the 14-byte file header, then a device-independent bitmap),
 // streamed from the source.
-Outcome DecodeBmp(ByteSource& bytes, RowSink& sink);
+Outcome DecodeBmp(ByteSource& bytes, RowSink& sink, WorkMeter& work);
 // The first frame of a GIF, streamed from the source.
-Outcome DecodeGif(ByteSource& bytes, RowSink& sink);
+Outcome DecodeGif(ByteSource& bytes, RowSink& sink, WorkMeter& work);
 
 // An image inside an icon: a device-independent bitmap whose height counts
 // the colour plane and the AND mask, drawn the way the system draws icons.
@@ -155,7 +198,7 @@ struct IconDib {
 };
 // Reads the bitmap's own header into `dib`; false when it is not an image we can draw.
 bool DescribeIconDib(std::span<const std::uint8_t> data, IconDib& dib);
-Outcome DrawIconDib(const IconDib& dib, RowSink& sink);
+Outcome DrawIconDib(const IconDib& dib, RowSink& sink, WorkMeter& work);
 
 inline std::uint32_t Le16(const std::uint8_t* p) {
   return p[0] | (p[1] << 8);

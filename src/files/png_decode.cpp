@@ -11,19 +11,29 @@
 // a tenth of the work). Damaged image data still ends the decode wherever
 // zlib or the filters fail, with the rows before it kept.
 //
-// Side chunks (text, colour profiles, and any chunk libpng does not know)
-// are skipped unread: only the header, palette, transparency and image data
-// count, so a file of a thousand compressed text chunks costs their reading
-// and nothing more.
+// Work is counted row by row (decode_work.h): the bytes of each row as
+// stored (inflating and unfiltering them), as libpng expands them, and the
+// pixels converted; a decode whose count runs out is stopped at that row.
+//
+// Side chunks (text, colour profiles, animation frames, and any chunk
+// libpng does not know) never reach libpng: they are passed over unread
+// (from a file, not even read). libpng's push reader gathers a whole chunk
+// before it looks at it, copying all it has gathered again each time a
+// piece arrives, so a side chunk of n bytes fed in 64 KiB pieces would cost
+// time as n² and memory as twice n, only to be thrown away. Only the
+// header, palette, transparency, image data and end reach it, the small ones
+// no longer than any valid one can be.
 
 #include <png.h>
 
 #include <algorithm>
 #include <bit>
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "files/import_decode.h"
@@ -41,13 +51,16 @@ struct PngJob {
     if (png) png_destroy_read_struct(&png, &info, nullptr);
   }
   RowSink* sink = nullptr;
-  std::int64_t fileBytes = 0;  // the size of the data the PNG comes in
+  WorkMeter* work = nullptr;
   png_structp png = nullptr;
   png_infop info = nullptr;
   int width = 0, height = 0;
-  int first = 0, end = 0;  // the columns the sink reads
-  bool alpha = false;      // rows are RGBA, else RGB
-  bool sixteen = false;    // 16 bits a channel, high byte first
+  int first = 0, end = 0;        // the columns the sink reads
+  bool alpha = false;            // rows are RGBA, else RGB
+  bool sixteen = false;          // 16 bits a channel, high byte first
+  int storedBits = 0;            // bits of a pixel as stored
+  int rowPixelBytes = 0;         // bytes of a pixel in the rows libpng hands over
+  std::int64_t convertCost = 0;  // the work of converting one pixel to a colour
   bool begun = false;
   bool interlaced = false;
   bool tooLarge = false;
@@ -151,14 +164,7 @@ bool Setup(PngJob& job) {
   job.width = static_cast<int>(w);
   job.height = static_cast<int>(h);
   job.interlaced = interlace != PNG_INTERLACE_NONE;
-  // The image data as stored, before any expansion: what must be inflated
-  // and unfiltered, whatever the file's size.
-  const std::int64_t data =
-      static_cast<std::int64_t>(png_get_rowbytes(job.png, job.info)) * static_cast<std::int64_t>(h);
-  if (data > PngDataBudget(job.fileBytes)) {
-    job.tooLarge = true;
-    return false;
-  }
+  job.storedBits = png_get_channels(job.png, job.info) * depth;
   // Everything before the image data has been checked; skip the image
   // data's CRCs from here on.
   png_set_crc_action(job.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
@@ -173,7 +179,23 @@ bool Setup(PngJob& job) {
   // No interlace handling: each pass row comes as it is, its own width.
   png_read_update_info(job.png, job.info);
   const std::size_t pixelBytes = (job.alpha ? 4u : 3u) * (job.sixteen ? 2u : 1u);
+  job.rowPixelBytes = static_cast<int>(pixelBytes);
+  job.convertCost = job.alpha || job.sixteen ? work_cost::kWidePixel : work_cost::kPlainPixel;
+  // libpng's row and previous row, at their expanded width, and our row of colours.
+  const std::int64_t rowMemory = (2 * static_cast<std::int64_t>(pixelBytes) + 4) * w + 64;
+  if (!job.work->Count(rowMemory, work_cost::kMemoryByte)) return false;
   return png_get_rowbytes(job.png, job.info) == pixelBytes * static_cast<std::size_t>(w);
+}
+
+// Counts the work of a row (of a pass) of `pixels` pixels that libpng has
+// just inflated, unfiltered and expanded; false when the work has run out.
+bool CountRow(PngJob& job, int pixels) {
+  const std::int64_t stored = 1 + (static_cast<std::int64_t>(pixels) * job.storedBits + 7) / 8;
+  WorkMeter& work = *job.work;
+  work.Count(1, work_cost::kRow);
+  work.Count(stored, work_cost::kPngStoredByte);
+  return work.Count(static_cast<std::int64_t>(pixels) * job.rowPixelBytes,
+                    work_cost::kPngExpandedByte);
 }
 
 // The first row has arrived: only now is the sink told the size, so that a
@@ -207,6 +229,10 @@ void InfoCallback(png_structp png, png_infop) {
 void DeliverPassRow(PngJob& job, int pass, int y, const std::uint8_t* row) {
   const int firstX = PNG_PASS_START_COL(pass), step = PNG_PASS_COL_OFFSET(pass);
   const int count = PassWidth(job, pass);
+  // The walk over the pass row and over the row's pixels of this pass, and
+  // the conversion of those the sink reads.
+  job.work->Count(count + job.width / step + 1, work_cost::kPlainPixel);
+  job.work->Count((job.end - job.first) / step + 1, job.convertCost);
   for (int i = 0; i < count; ++i) {
     const int x = firstX + i * step;
     if (x >= job.first && x < job.end) ConvertPixels(job, row, job.out.data() + x - i, i, i + 1);
@@ -229,7 +255,8 @@ void RowCallback(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass
     const int n = static_cast<int>(rowNumber);
     if (!job->interlaced) {
       job->rowsDone = n + 1;
-      if (job->sink->WantsRow(n)) {
+      if (CountRow(*job, job->width) && job->sink->WantsRow(n)) {
+        job->work->Count(job->end - job->first, job->convertCost);
         ConvertPixels(*job, row, job->out.data(), job->first, job->end);
         job->sink->Row(n, job->out.data());
       }
@@ -237,42 +264,151 @@ void RowCallback(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass
     } else if (pass >= 0 && pass < kPasses) {
       const int y = PNG_PASS_START_ROW(pass) + n * PNG_PASS_ROW_OFFSET(pass);
       job->passRows[pass] = n + 1;
-      if (y < job->height && job->sink->WantsRow(y)) DeliverPassRow(*job, pass, y, row);
+      if (CountRow(*job, PassWidth(*job, pass)) && y < job->height && job->sink->WantsRow(y))
+        DeliverPassRow(*job, pass, y, row);
       job->complete = AllPassesDone(*job);
     }
   } catch (...) {
     job->thrown = std::current_exception();
   }
   if (job->thrown) png_error(png, "sink");
+  if (job->work->exhausted()) png_error(png, "work");
 }
 
 void EndCallback(png_structp png, png_infop) {
   static_cast<PngJob*>(png_get_progressive_ptr(png))->complete = true;
 }
 
-// Rows (or pass rows) that never arrived, as the background colour.
-void FillMissing(PngJob& job) {
-  if (!job.interlaced) {
-    FillRows(*job.sink, job.rowsDone, job.width, job.height);
-    return;
-  }
+// Rows (or pass rows) that never arrived, as the background colour; false
+// when the work ran out first.
+bool FillMissing(PngJob& job) {
+  WorkMeter& work = *job.work;
+  if (!job.interlaced) return FillRows(*job.sink, job.rowsDone, job.width, job.height, work);
   for (int pass = 0; pass < kPasses; ++pass) {
     if (PassWidth(job, pass) == 0) continue;
     const int firstX = PNG_PASS_START_COL(pass), step = PNG_PASS_COL_OFFSET(pass);
+    work.Count(2 * (job.width / step + 1), work_cost::kPlainPixel);
     for (int x = firstX; x < job.width; x += step)
       job.out[static_cast<std::size_t>(x)] = kImportBackground;
+    bool repeat = false;  // the pass's missing rows are all alike
     for (int r = job.passRows[pass]; r < PassHeight(job, pass); ++r) {
+      if (!work.Count(1, work_cost::kRow)) return false;
       const int y = PNG_PASS_START_ROW(pass) + r * PNG_PASS_ROW_OFFSET(pass);
-      if (job.sink->WantsRow(y)) job.sink->PartialRow(y, job.out.data(), firstX, step);
+      if (!job.sink->WantsRow(y)) continue;
+      if (repeat)
+        job.sink->RepeatPartialRow(y, job.out.data(), firstX, step);
+      else
+        job.sink->PartialRow(y, job.out.data(), firstX, step);
+      repeat = true;
     }
     for (int x = firstX; x < job.width; x += step) job.out[static_cast<std::size_t>(x)] = 0;
   }
+  return !work.exhausted();
 }
 
 bool AnyRowArrived(const PngJob& job) {
   if (!job.interlaced) return job.rowsDone > 0;
   return std::any_of(std::begin(job.passRows), std::end(job.passRows), [](int n) { return n > 0; });
 }
+
+// Walks the chunks of the stream and hands libpng the signature and the
+// chunks it needs, passing over the rest.
+class ChunkFilter {
+ public:
+  explicit ChunkFilter(PngJob& job) : job_(job) {}
+
+  // Feeds what libpng needs of `piece`; returns how many bytes after the
+  // piece are to be passed over (the rest of a side chunk). Sets ended()
+  // when the stream can go no further: a chunk too long for what it is, or
+  // a critical chunk libpng would refuse (it would gather it whole first).
+  std::int64_t Feed(std::span<const std::uint8_t> piece) {
+    std::size_t at = 0;
+    while (at < piece.size() && !ended_) {
+      const std::size_t left = piece.size() - at;
+      switch (state_) {
+        case State::kSignature: {
+          const std::size_t n = std::min<std::size_t>(left, 8 - signatureSeen_);
+          Pass(piece.subspan(at, n));
+          signatureSeen_ += n;
+          at += n;
+          if (signatureSeen_ == 8) state_ = State::kChunkHead;
+          break;
+        }
+        case State::kChunkHead: {
+          const std::size_t n = std::min<std::size_t>(left, sizeof head_ - headSeen_);
+          std::memcpy(head_ + headSeen_, piece.data() + at, n);
+          headSeen_ += n;
+          at += n;
+          if (headSeen_ == sizeof head_) StartChunk();
+          break;
+        }
+        case State::kPass:
+        case State::kSkip: {
+          const std::size_t n = static_cast<std::size_t>(
+              std::min<std::int64_t>(static_cast<std::int64_t>(left), rest_));
+          if (state_ == State::kPass) Pass(piece.subspan(at, n));
+          at += n;
+          rest_ -= n;
+          if (rest_ == 0) state_ = State::kChunkHead;
+          break;
+        }
+      }
+    }
+    if (state_ == State::kSkip && rest_ > 0 && !ended_) {
+      const std::int64_t beyond = rest_;
+      rest_ = 0;
+      state_ = State::kChunkHead;
+      return beyond;
+    }
+    return 0;
+  }
+  bool ended() const { return ended_ || job_.complete; }
+
+ private:
+  enum class State { kSignature, kChunkHead, kPass, kSkip };
+  // The longest palette (256 entries of 3 bytes) is the longest chunk besides
+  // the image data that a valid PNG hands libpng.
+  static constexpr std::uint32_t kMaxSmallChunk = 768;
+
+  static bool Is(const std::uint8_t* type, const char* name) {
+    return std::memcmp(type, name, 4) == 0;
+  }
+
+  void StartChunk() {
+    headSeen_ = 0;
+    const std::uint32_t length = Be32(head_);
+    const std::uint8_t* type = head_ + 4;
+    const bool critical = (type[0] & 0x20) == 0;
+    const bool needed = Is(type, "IHDR") || Is(type, "PLTE") || Is(type, "IDAT") ||
+                        Is(type, "IEND") || Is(type, "tRNS");
+    // Past 2^31 − 1 a length is invalid; libpng would stop there too.
+    if (length > 0x7FFFFFFFu || (critical && !needed) ||
+        (needed && !Is(type, "IDAT") && length > kMaxSmallChunk)) {
+      ended_ = true;
+      return;
+    }
+    rest_ = static_cast<std::int64_t>(length) + 4;  // the data and its CRC
+    if (needed) {
+      Pass({head_, sizeof head_});
+      state_ = State::kPass;
+    } else {
+      state_ = State::kSkip;
+    }
+  }
+
+  void Pass(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty() || job_.complete) return;
+    png_process_data(job_.png, job_.info, const_cast<png_bytep>(bytes.data()), bytes.size());
+  }
+
+  PngJob& job_;
+  State state_ = State::kSignature;
+  std::size_t signatureSeen_ = 0;
+  std::uint8_t head_[8] = {};  // a chunk's length and type
+  std::size_t headSeen_ = 0;
+  std::int64_t rest_ = 0;  // bytes of the current chunk still to pass or to pass over
+  bool ended_ = false;
+};
 
 }  // namespace
 
@@ -290,10 +426,10 @@ TESMO_VECTORISE void BlendRow(const std::uint8_t* rgba, Colour* out, int first, 
   }
 }
 
-Outcome DecodePng(ByteSource& bytes, RowSink& sink) {
+Outcome DecodePng(ByteSource& bytes, RowSink& sink, WorkMeter& work) {
   auto job = std::make_unique<PngJob>();
   job->sink = &sink;
-  job->fileBytes = bytes.size();
+  job->work = &work;
   job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Error, Warning);
   if (!job->png) return Outcome::kFailed;
   job->info = png_create_info_struct(job->png);
@@ -301,25 +437,24 @@ Outcome DecodePng(ByteSource& bytes, RowSink& sink) {
   png_set_option(job->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   png_set_user_limits(job->png, kMaxPictureSide, kMaxPictureSide);
   png_set_chunk_malloc_max(job->png, 8u << 20);
-  // Only the header, palette, transparency and image data are read.
-  png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_set_progressive_read_fn(job->png, job.get(), InfoCallback, RowCallback, EndCallback);
+  ChunkFilter filter(*job);
   // On any libpng error (damaged data, a refusal in a callback) it jumps
   // back here and the decode ends with what arrived.
   if (setjmp(png_jmpbuf(job->png)) == 0) {
-    while (!job->complete) {
+    while (!filter.ended()) {
       std::span<const std::uint8_t> piece = bytes.Next();
       if (piece.empty()) break;
-      png_process_data(job->png, job->info, const_cast<png_bytep>(piece.data()), piece.size());
+      bytes.Skip(filter.Feed(piece));
     }
   }
   if (job->thrown) std::rethrow_exception(job->thrown);
+  if (work.exhausted()) return Outcome::kOverBudget;
   if (job->tooLarge) return Outcome::kTooLarge;
   // A damaged or truncated stream: what arrived stands, the rest is the
   // fixed background colour. Nothing arrived: the file is refused.
   if (!job->begun || !AnyRowArrived(*job)) return Outcome::kFailed;
-  FillMissing(*job);
-  return Outcome::kOk;
+  return FillMissing(*job) ? Outcome::kOk : Outcome::kOverBudget;
 }
 
 }  // namespace tesmo::import_detail

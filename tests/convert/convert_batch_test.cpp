@@ -199,6 +199,8 @@ TEST_F(ConvertFixture, ReasonsSayWhatIsWrong) {
       {named, "is a PNG picture, but its name does not end in .png"},
       {work_ / "junk.png", "not a PNG picture"},
       {work_ / "junk.gif", "not a picture that can be read"},
+      {root_ / "corpus" / "png_rgb_1000000x120.png",
+       "decoding it would take more work than a file of its size is allowed"},
   };
   for (const Case& c : cases) {
     std::string m = ConvertJob({c.picture.string(), (work_ / "x.ico").string(), ""}, Options{});

@@ -192,6 +192,47 @@ TEST(ConvertProgress, BarFillsInProportionAndFitsTheWidth) {
   EXPECT_EQ(RenderProgressBar(1, 2, 200).size(), std::string("[]  1/2").size() + 50);
 }
 
+TEST(ConvertProgress, ControlCharactersFromOutsideAreShownEscaped) {
+  struct Case {
+    std::string text, shown;
+  };
+  const Case cases[] = {
+      {"plain.png: broken", "plain.png: broken"},
+      {"\x1b]0;owned\x07.png", "\\x1b]0;owned\\x07.png"},  // sets the terminal's title
+      {"a\x1b[2J\x1b[Hb.png", "a\\x1b[2J\\x1b[Hb.png"},    // clears the screen
+      {"x.png\rtesmo-convert: forged", "x.png\\x0dtesmo-convert: forged"},
+      {"two\nlines.png", "two\\x0alines.png"},
+      {std::string("nul\0inside", 10), "nul\\x00inside"},
+      {"tab\there\x7f", "tab\\x09here\\x7f"},
+      {"写真 café.png", "写真 café.png"},  // letters stay as they are
+      {"\xc2\x9b"
+       "2J.png",
+       "\\xc2\\x9b2J.png"},              // C1 control sequence introducer
+      {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},  // U+00A0 is printable
+      {"\x9b"
+       "2J latin1",
+       "\\x9b2J latin1"},                  // not UTF-8: each byte shown
+      {"cut \xe5\x86", "cut \\xe5\\x86"},  // a sequence cut short
+      {"\xed\xa0\x80 surrogate", "\\xed\\xa0\\x80 surrogate"},
+      {"\xc0\xaf overlong", "\\xc0\\xaf overlong"},
+      {"\xf0\x9f\x96\xbc.png", "\xf0\x9f\x96\xbc.png"},  // four bytes, valid
+  };
+  for (const Case& c : cases) EXPECT_EQ(TerminalSafe(c.text), c.shown) << c.shown;
+
+  // Through the reporter: one line per message, whatever the name holds.
+  char* buf = nullptr;
+  std::size_t len = 0;
+  std::FILE* mem = open_memstream(&buf, &len);
+  ASSERT_NE(mem, nullptr);
+  {
+    Reporter r(mem, 1, /*showBar=*/false, 30);
+    r.Line("tesmo-convert: evil\n\x1b[1Aname.png: no such file");
+  }
+  std::fclose(mem);
+  EXPECT_EQ(std::string(buf, len), "tesmo-convert: evil\\x0a\\x1b[1Aname.png: no such file\n");
+  free(buf);
+}
+
 TEST(ConvertProgress, MessagesClearTheBarAndNothingIsDrawnOffATerminal) {
   char* buf = nullptr;
   std::size_t len = 0;

@@ -75,6 +75,23 @@ has err "tesmo-convert: renamed.jpg: is a PNG picture, but its name does not end
 for n in dot clip multi; do [ -s "mixed/$n.ico" ] && ok || bad "mixed/$n.ico missing"; done
 [ ! -e mixed/missing.ico ] && [ ! -e mixed/broken.ico ] && ok || bad "a failed picture left an icon"
 
+# ---- names reach the terminal escaped ----
+# A missing picture whose name sets the terminal's title and forges a second
+# line, a good one whose name clears the screen, and an unknown option
+# holding an escape: no escape byte and no extra line reaches either stream.
+evil_missing="$(printf 'gone\033]0;owned\007\ntesmo-convert: forged.gif')"
+evil_good="$(printf 'clear\033[2J\033[H.png')"
+cp pics/dot.png "$evil_good"
+run 1 -v "$evil_missing" "$evil_good" -d escaped
+has err 'gone\x1b]0;owned\x07\x0atesmo-convert: forged.gif: no such file'
+has out 'clear\x1b[2J\x1b[H.png -> escaped/clear\x1b[2J\x1b[H.ico'
+[ "$(wc -l < err)" -eq 1 ] && [ "$(wc -l < out)" -eq 1 ] && ok || bad "extra lines: $(cat -v err out)"
+no_escape() { LC_ALL=C grep -q "$(printf '\033')" err out && bad "an escape byte reached the terminal: $(cat -v err out)" || ok; }
+no_escape
+run 2 "$(printf -- '--\033[31mred')" pics/dot.png -o x.ico
+has err 'unknown option --\x1b[31mred'
+no_escape
+
 # ---- batch equals single conversions, on both stretchings ----
 for mode in --halftone --plain; do
   rm -rf batch single; mkdir single

@@ -11,15 +11,17 @@
 # pointer.
 #
 # Needs dbus-run-session, the AT-SPI bus (at-spi2-core) and pyatspi
-# (python3-pyatspi), from scripts/setup.sh; without them it exits 77 (skipped).
+# (python3-pyatspi), from scripts/setup.sh; without them it is skipped (a
+# failure in CI).
 here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../skip.sh"
 
 # Everything runs inside its own session bus, so the accessibility bus it
 # starts is private to this test and goes with it.
 if [ -z "${TESMO_A11Y_PRIVATE_BUS:-}" ]; then
-  command -v dbus-run-session >/dev/null || { echo "SKIP: dbus-run-session is missing" >&2; exit 77; }
-  [ -x /usr/libexec/at-spi-bus-launcher ] || { echo "SKIP: at-spi2-core is missing" >&2; exit 77; }
-  /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "SKIP: pyatspi is missing" >&2; exit 77; }
+  command -v dbus-run-session >/dev/null || skip "dbus-run-session is missing"
+  [ -x /usr/libexec/at-spi-bus-launcher ] || skip "at-spi2-core is missing"
+  /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || skip "pyatspi is missing"
   # The bus's own complaints (it may not raise its file limit) are noise.
   exec env TESMO_A11Y_PRIVATE_BUS=1 dbus-run-session -- bash "$0" "$@" 2> >(grep -v '^dbus-daemon' >&2)
 fi

@@ -7,18 +7,15 @@
 # after its own folder, and "Open with" (the desktop entry's Exec line with %f)
 # imports the picture.
 #
-# The checkers come from scripts/setup.sh; without them the test
-# exits 77 (skipped). With CI=true or TESMO_E2E_DPKG=1, and as root, the package
+# The checkers come from scripts/setup.sh; without them the test is skipped
+# (a failure in CI). With CI=true or TESMO_E2E_DPKG=1, and as root, the package
 # is also installed with dpkg -i, started from /usr/bin, and removed again.
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 : "${TESMO_BUILD_DIR:?}" "${TESMO_SOURCE_DIR:?}"
 
 for tool in desktop-file-validate appstreamcli lintian dpkg-shlibdeps cpack man lexgrog; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is missing (run scripts/setup.sh)" >&2
-    exit 77
-  fi
+  command -v "$tool" >/dev/null || skip "$tool is missing (run scripts/setup.sh)"
 done
 
 prefix="$E2E_TMP/prefix"

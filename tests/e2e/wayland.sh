@@ -4,15 +4,10 @@
 # errors. Source it after lib.sh; it sets CAPTION and XDG_RUNTIME_DIR.
 
 for tool in weston weston-screenshooter; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is missing (run scripts/setup.sh)" >&2
-    exit 77
-  fi
+  command -v "$tool" >/dev/null || skip "$tool is missing (run scripts/setup.sh)"
 done
-if ! ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1; then
-  echo "SKIP: Qt's Wayland plugin (qt6-wayland) is missing" >&2
-  exit 77
-fi
+ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
+  skip "Qt's Wayland plugin (qt6-wayland) is missing"
 
 CAPTION="無題 - Tesmo[purlo softZelvo]"
 export XDG_RUNTIME_DIR="$E2E_TMP/run"

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/dialogs.h"
@@ -76,12 +77,19 @@ class ScriptedDialogs : public Dialogs {
     lastFilterShown = filter;
     return Next(fileAnswers);
   }
+  // The next answer, taken from the queue. The value is moved out of its
+  // optional, never the optional copied: copying an optional QString makes
+  // GCC warn, in optimised builds, that its data may be used uninitialised.
   template <typename T>
   static std::optional<T> Next(std::deque<std::optional<T>>& answers) {
     if (answers.empty()) return std::nullopt;
-    std::optional<T> a = answers.front();
+    if (!answers.front().has_value()) {
+      answers.pop_front();
+      return std::nullopt;
+    }
+    T value = std::move(*answers.front());
     answers.pop_front();
-    return a;
+    return value;
   }
 };
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cannot_run.h"
 #include "files/icon_header_records.h"
 
 namespace tesmo {
@@ -291,9 +292,10 @@ for y in range(32):
 )PY";
 
 TEST(IconWriter, PillowReadsBackASavedIconsPixelsAndTransparency) {
-  if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/python3";
+  if (::access("/usr/bin/python3", X_OK) != 0) TESMO_CANNOT_RUN("/usr/bin/python3 is missing");
   std::string probe;
-  if (!Capture("/usr/bin/python3 -c 'import PIL' 2>&1", probe)) GTEST_SKIP() << "no Pillow";
+  if (!Capture("/usr/bin/python3 -c 'import PIL' 2>&1", probe))
+    TESMO_CANNOT_RUN("Pillow (python3-pil) is missing");
 
   TempFolder dir;
   // A picture with every kind of pixel: a gradient, black, the background in

@@ -388,8 +388,19 @@ TEST_F(ImportFiles, BadFileCorpus) {
       {"jpeg_progressive_claims.jpg", false, Expect::kUnreadable},
       {"bmp_rle_claims.bmp", false, Expect::kImported},
       {"ico_interlaced_png_claims.ico", false, Expect::kImported},
-      {"png_data_over_budget.png", false, Expect::kUnreadable},
-      {"png_data_within_budget.png", false, Expect::kImported},
+      {"png_claims_960mb_holds_one_row.png", false, Expect::kImported},
+      {"png_claims_360mb_holds_one_row.png", false, Expect::kImported},
+      // Work beyond what the file's size allows: refused while it is done.
+      {"png_rgba16_paeth_8192.png", false, Expect::kUnreadable},
+      {"png_rgba16_interlaced_8000.png", false, Expect::kUnreadable},
+      {"png_rgb_1000000x120.png", false, Expect::kUnreadable},
+      {"jpeg_15_scans_grey_10954.jpg", false, Expect::kUnreadable},
+      {"jpeg_15_scans_ycbcr_6000.jpg", false, Expect::kUnreadable},
+      {"jpeg_15_scans_grey_7500.jpg", false, Expect::kUnreadable},
+      // Hostile, yet within it: a 12 MB side chunk, 5,000 damaged PNG images
+      // before the icon's bitmap.
+      {"variants/png_side_chunk_12mb.png", false, Expect::kImported},
+      {"variants/ico_5000_damaged_pngs_and_a_bitmap.ico", false, Expect::kImported},
       // Text chunks.
       {"png_text_chunks.png", false, Expect::kImported},
       // Pixels missing.
@@ -417,7 +428,7 @@ TEST_F(ImportFiles, BadFileCorpus) {
     if (c.expect == Expect::kImported) {
       ASSERT_EQ(s.dialog.messages.size(), 1u);
       EXPECT_EQ(s.dialog.messages[0].text, kQuestion);
-      EXPECT_EQ(s.doc.title(), c.name);
+      EXPECT_EQ(s.doc.title(), QString::fromUtf8(c.name).section(u'/', -1));
       continue;
     }
     EXPECT_EQ(s.editor.icon(), before);

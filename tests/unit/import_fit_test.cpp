@@ -123,6 +123,62 @@ TEST(ImportFit, StreamingSkipsRowsItDoesNotNeed) {
   EXPECT_TRUE(f.WantsRow(450));
   EXPECT_TRUE(f.WantsRow(549));
   EXPECT_FALSE(f.WantsRow(550));
+  // Plain stretching takes 32 of the square's rows: the centres of its cells.
+  int plainRows = 0;
+  for (int y = 0; y < 1000; ++y) {
+    plainRows += f.WantsPlainRow(y);
+    if (f.WantsPlainRow(y)) {
+      EXPECT_TRUE(f.WantsRow(y)) << y;
+    }
+  }
+  EXPECT_EQ(plainRows, 32);
+  EXPECT_TRUE(f.WantsPlainRow(450 + PlainSourceIndex(100, 0, 0)));
+  EXPECT_FALSE(f.WantsPlainRow(450 + PlainSourceIndex(100, 0, 0) + 1));
+}
+
+// Rows a file never sent are alike: handed over as repeats, they give the
+// same icons as handed over whole, for whole rows and for the rows of
+// interlacing passes, and for a repeat with no row before it.
+TEST(ImportFit, RepeatedRowsGiveWhatTheRowsGive) {
+  const int w = 97, h = 130;  // S = 97, y0 = 16: rows 16..112
+  std::vector<Colour> busy(w), blank(w, kWhite), partial(w, 0);
+  for (int x = 0; x < w; ++x) busy[static_cast<std::size_t>(x)] = MakeColour(x * 2, 255 - x, x ^ 5);
+  for (int x = 1; x < w; x += 4) partial[static_cast<std::size_t>(x)] = MakeColour(x, 7, 200);
+  for (int firstBlank : {40, 17}) {
+    SCOPED_TRACE(firstBlank);
+    SquareFitter whole(w, h), repeated(w, h);
+    for (int y = 0; y < h; ++y) {
+      if (!whole.WantsRow(y)) continue;
+      const bool isBlank = y >= firstBlank;
+      const Colour* row = isBlank ? blank.data() : busy.data();
+      whole.AddRow(y, row);
+      if (isBlank && y > firstBlank)
+        repeated.AddRepeatedRow(y, row);
+      else
+        repeated.AddRow(y, row);
+    }
+    EXPECT_EQ(repeated.Halftone(), whole.Halftone());
+    EXPECT_EQ(repeated.Plain(), whole.Plain());
+  }
+  // Partial rows (a pass: every 4th pixel from 1), repeated from the second on.
+  SquareFitter whole(w, h), repeated(w, h);
+  bool first = true;
+  for (int y = 0; y < h; ++y) {
+    if (!whole.WantsRow(y)) continue;
+    whole.AddPartialRow(y, partial.data(), 1, 4);
+    if (first)
+      repeated.AddPartialRow(y, partial.data(), 1, 4);
+    else
+      repeated.AddRepeatedRow(y, partial.data(), 1, 4);
+    first = false;
+  }
+  EXPECT_EQ(repeated.Halftone(), whole.Halftone());
+  EXPECT_EQ(repeated.Plain(), whole.Plain());
+  // A repeat with no row before it (no sums made yet) weighs the row itself.
+  SquareFitter added(w, h), repeatedFirst(w, h);
+  added.AddRow(50, busy.data());
+  repeatedFirst.AddRepeatedRow(50, busy.data());
+  EXPECT_EQ(repeatedFirst.Halftone(), added.Halftone());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // their own work, and the decoders' state freed however a decode ends.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QBuffer>
 #include <QImage>
@@ -17,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "bad_pictures.h"
 #include "files/import_decode.h"
 #include "files/import_fit.h"
 #include "files/import_formats.h"
-#include "bad_pictures.h"
 
 namespace tesmo {
 namespace {
@@ -63,7 +64,7 @@ std::vector<std::string> VariantNames(const std::string& folder) {
   if (DIR* d = ::opendir(folder.c_str())) {
     while (dirent* e = ::readdir(d)) {
       std::string n = e->d_name;
-      if (n.ends_with(".bmp") || n.ends_with(".gif") || n.ends_with(".png")) names.push_back(n);
+      if (!n.ends_with(".expect") && n != "." && n != "..") names.push_back(n);
     }
     ::closedir(d);
   }
@@ -72,9 +73,9 @@ std::vector<std::string> VariantNames(const std::string& folder) {
 
 using ImportVariants = Corpus;
 
-TEST_F(ImportVariants, EveryKindOfBmpGifAnd16BitPngGivesItsExpectedPixels) {
+TEST_F(ImportVariants, EveryVariantGivesItsExpectedPixels) {
   const std::vector<std::string> names = VariantNames(Path("variants"));
-  ASSERT_GE(names.size(), 27u);
+  ASSERT_GE(names.size(), 31u);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const std::string path = Path("variants/" + name);
@@ -248,8 +249,10 @@ TEST_F(ImportBudgets, SmallFilesClaimingLargePicturesAreRefusedOrStreamed) {
       {"jpeg_progressive_claims.jpg", false},   // its coefficients would take 120 MB
       {"bmp_rle_claims.bmp", true},             // run-length rows: streamed
       {"ico_interlaced_png_claims.ico", true},  // an interlaced PNG: streamed pass by pass
-      {"png_data_over_budget.png", false},      // 960 MB of image data to inflate
-      {"png_data_within_budget.png", true},     // 360 MB: streamed
+      // 960 and 360 MB of image data claimed, one row held: the rows that
+      // never came cost their fitting, nothing to inflate.
+      {"png_claims_960mb_holds_one_row.png", true},
+      {"png_claims_360mb_holds_one_row.png", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -349,7 +352,8 @@ TEST_F(ImportBudgets, APictureThatBreaksBeforeItsFirstRowNeverReachesTheSink) {
   // The sink would make (or fill) a picture of the claimed size: an icon's
   // failing images must not cost that, however many entries point at them.
   const std::pair<const char*,
-                  import_detail::Outcome (*)(import_detail::ByteSource&, import_detail::RowSink&)>
+                  import_detail::Outcome (*)(import_detail::ByteSource&, import_detail::RowSink&,
+                                             import_detail::WorkMeter&)>
       cases[] = {{"png_breaks_at_once.png", import_detail::DecodePng},
                  {"gif_cut_in_first_row.gif", import_detail::DecodeGif},
                  {"gif_lzw_code_size_12.gif", import_detail::DecodeGif}};
@@ -358,10 +362,140 @@ TEST_F(ImportBudgets, APictureThatBreaksBeforeItsFirstRowNeverReachesTheSink) {
     const std::vector<std::uint8_t> bytes = Slurp(Path(name));
     import_detail::ByteSource src(bytes);
     CountingSink sink;
-    EXPECT_EQ(decode(src, sink), import_detail::Outcome::kFailed);
+    import_detail::WorkMeter work(import_detail::WorkAllowance(bytes.size()));
+    EXPECT_EQ(decode(src, sink, work), import_detail::Outcome::kFailed);
     EXPECT_EQ(sink.begins, 0);
     EXPECT_EQ(sink.rows, 0);
   }
+}
+
+// The hostile pictures whose work is beyond what their file's size allows:
+// each is refused while it is worked on, from the file and from memory, and
+// what a decode of all its data must count (computed here from its header,
+// at the costs of decode_work.h) is indeed over the allowance.
+TEST_F(ImportBudgets, WorkBeyondTheAllowanceIsRefused) {
+  namespace cost = import_detail::work_cost;
+  struct Case {
+    const char* name;
+    std::int64_t atLeast;  // the work all of the file's data takes, at the least
+  };
+  // PNG: every byte of the image data as stored, filter bytes included.
+  const auto stored = [](std::int64_t rows, std::int64_t rowBytes) {
+    return rows * (1 + rowBytes) * cost::kPngStoredByte;
+  };
+  // Adam7's seven passes of an 8000 × 8000 picture of 8 bytes a pixel.
+  std::int64_t interlaced = 0;
+  const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  for (const auto& p : passes)
+    interlaced += stored((8000 - p[1] + p[3] - 1) / p[3], 8LL * ((8000 - p[0] + p[2] - 1) / p[2]));
+  // JPEG: 15 scans over every block, 12 of them refining 63 coefficients.
+  const auto scans = [](std::int64_t side, int components) {
+    const std::int64_t blocks = (side + 7) / 8 * ((side + 7) / 8) * components;
+    return blocks * (15 * cost::kJpegBlock + 12 * 63 * cost::kJpegRefineCoefficient);
+  };
+  const Case cases[] = {
+      {"png_rgba16_paeth_8192.png", stored(8192, 8LL * 8192)},
+      {"png_rgba16_interlaced_8000.png", interlaced},
+      {"png_rgb_1000000x120.png", stored(120, 3LL * 1'000'000)},
+      {"jpeg_15_scans_grey_10954.jpg", scans(10954, 1)},
+      {"jpeg_15_scans_ycbcr_6000.jpg", scans(6000, 3)},
+      {"jpeg_15_scans_grey_7500.jpg", scans(7500, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> bytes = Slurp(Path(c.name));
+    ASSERT_GT(c.atLeast, import_detail::WorkAllowance(static_cast<std::int64_t>(bytes.size())));
+    const bool png = std::string(c.name).ends_with(".png");
+    StageResult fromFile = StagePictureFile(Path(c.name), png);
+    StageResult fromMemory = StagePicture(bytes, png);
+    for (const StageResult* r : {&fromFile, &fromMemory}) {
+      EXPECT_EQ(r->error, PictureError::kUnreadable);
+      EXPECT_TRUE(r->overBudget);
+      EXPECT_FALSE(r->picture);
+    }
+    EXPECT_EQ(fromFile.work, fromMemory.work);
+    DecodeResult whole = DecodePictureFile(Path(c.name), png);
+    EXPECT_EQ(whole.error, PictureError::kUnreadable);
+  }
+  // Refused while it is decoded, not after: a sink that takes every row at
+  // full size sees a PNG stop well before its last row, and a progressive
+  // JPEG stop in its scans, before any row.
+  for (const char* name : {"png_rgba16_paeth_8192.png", "jpeg_15_scans_grey_7500.jpg"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::uint8_t> bytes = Slurp(Path(name));
+    import_detail::ByteSource src(bytes);
+    CountingSink sink;
+    import_detail::WorkMeter work(
+        import_detail::WorkAllowance(static_cast<std::int64_t>(bytes.size())));
+    const bool png = std::string(name).ends_with(".png");
+    EXPECT_EQ(png ? import_detail::DecodePng(src, sink, work)
+                  : import_detail::DecodeJpeg(src, sink, work),
+              import_detail::Outcome::kOverBudget);
+    EXPECT_TRUE(work.exhausted());
+    EXPECT_LT(sink.rows, png ? 8192 / 2 : 1);
+  }
+}
+
+// The verdict follows the count alone, so the count must not depend on how
+// the bytes arrive: every picture of the corpus counts the same work read
+// from its file in 64 KiB pieces (parts of it passed over unread) as from
+// memory in one piece, as a PNG and as anything else, staged and whole.
+TEST_F(ImportBudgets, TheSameBytesCountTheSameWorkHoweverTheyAreRead) {
+  std::vector<std::string> names = VariantNames(dir_->path().toStdString());
+  for (const std::string& n : VariantNames(Path("variants"))) names.push_back("variants/" + n);
+  ASSERT_GT(names.size(), 80u);
+  int counted = 0;
+  for (const std::string& name : names) {
+    const std::string path = Path(name);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    SCOPED_TRACE(name);
+    const std::vector<std::uint8_t> bytes = Slurp(path);
+    for (bool png : {true, false}) {
+      const StageResult fromFile = StagePictureFile(path, png);
+      const StageResult fromMemory = StagePicture(bytes, png);
+      EXPECT_EQ(fromFile.work, fromMemory.work) << (png ? "as PNG" : "by contents");
+      EXPECT_EQ(fromFile.error, fromMemory.error);
+      EXPECT_EQ(fromFile.overBudget, fromMemory.overBudget);
+      EXPECT_EQ(DecodePictureFile(path, png).work, DecodePicture(bytes, png).work);
+      counted += fromFile.work > 0;
+    }
+  }
+  EXPECT_GT(counted, 100);
+}
+
+TEST(ImportWork, TheMeterCountsSaturatesAndSetsAside) {
+  import_detail::WorkMeter meter(1000);
+  EXPECT_TRUE(meter.Count(10, 50));  // 500
+  EXPECT_EQ(meter.used(), 500);
+  EXPECT_TRUE(meter.Count(1, 500));  // exactly the allowance is within it
+  EXPECT_FALSE(meter.exhausted());
+  EXPECT_EQ(meter.left(), 0);
+  EXPECT_FALSE(meter.Count(1, 1));
+  EXPECT_TRUE(meter.exhausted());
+  EXPECT_FALSE(meter.Count(0, 1'000'000));  // once past, always past
+  EXPECT_EQ(meter.left(), 0);
+  // Counts a file could make huge neither wrap around nor come back under.
+  import_detail::WorkMeter huge(import_detail::WorkAllowance(256LL << 20));
+  EXPECT_FALSE(huge.Count(std::int64_t{1} << 40, std::int64_t{1} << 40));
+  EXPECT_FALSE(huge.Count(std::int64_t{1} << 62, 4));
+  EXPECT_TRUE(huge.exhausted());
+  EXPECT_GT(huge.used(), 0);
+  // Negative or empty counts count nothing.
+  import_detail::WorkMeter small(100);
+  EXPECT_TRUE(small.Count(-5, 1000));
+  EXPECT_TRUE(small.Count(5, -1000));
+  EXPECT_EQ(small.used(), 0);
+  // Work set aside for a later decode is no longer this decode's.
+  small.SetAside(60);
+  EXPECT_EQ(small.left(), 40);
+  EXPECT_FALSE(small.Count(41, 1));
+  // The allowance: 0.9 s, and 0.1 s for every 10^6 bytes of the file.
+  EXPECT_EQ(import_detail::WorkAllowance(0), import_detail::kWorkPerSecond * 9 / 10);
+  EXPECT_EQ(import_detail::WorkAllowance(1'000'000), import_detail::kWorkPerSecond);
+  EXPECT_EQ(import_detail::WorkAllowance(256LL << 20) - import_detail::WorkAllowance(0),
+            (256LL << 20) * (import_detail::kWorkPerSecond / 10'000'000));
 }
 
 TEST_F(ImportBudgets, PngTextChunksAreSkipped) {
@@ -422,7 +556,8 @@ TEST_F(ImportResources, AnExceptionFromTheSinkLeavesNothingBehind) {
   // checks the unit tests), and the exception reaches the caller.
   struct Case {
     const char* name;
-    import_detail::Outcome (*decode)(import_detail::ByteSource&, import_detail::RowSink&);
+    import_detail::Outcome (*decode)(import_detail::ByteSource&, import_detail::RowSink&,
+                                     import_detail::WorkMeter&);
   };
   const Case cases[] = {{"good.png", import_detail::DecodePng},
                         {"png_interlaced.png", import_detail::DecodePng},
@@ -436,12 +571,14 @@ TEST_F(ImportResources, AnExceptionFromTheSinkLeavesNothingBehind) {
       const std::vector<std::uint8_t> bytes = Slurp(Path(c.name));
       import_detail::ByteSource src(bytes);
       ThrowingSink sink(inBegin);
-      EXPECT_THROW(c.decode(src, sink), std::runtime_error);
+      import_detail::WorkMeter work(import_detail::WorkAllowance(bytes.size()));
+      EXPECT_THROW(c.decode(src, sink, work), std::runtime_error);
     }
   }
   const std::vector<std::uint8_t> ico = Slurp(Path("ico_size_past_end.ico"));
   ThrowingSink sink(false);
-  EXPECT_THROW(import_detail::DecodeIco(ico, sink), std::runtime_error);
+  import_detail::WorkMeter work(import_detail::WorkAllowance(ico.size()));
+  EXPECT_THROW(import_detail::DecodeIco(ico, sink, work), std::runtime_error);
 }
 
 }  // namespace

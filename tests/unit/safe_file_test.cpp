@@ -22,6 +22,7 @@
 #include <set>
 #include <thread>
 
+#include "cannot_run.h"
 #include "child_process.h"
 
 namespace tesmo {
@@ -197,13 +198,13 @@ std::string OnTinyFileSystem(const std::string& folder, bool readOnly) {
 
 TEST_F(SafeFileTest, AFullDiskLeavesTheOldFile) {
   const std::string result = OnTinyFileSystem(dir_, false);
-  if (result.rfind("skip ", 0) == 0) GTEST_SKIP() << "cannot mount here: " << result;
+  if (result.rfind("skip ", 0) == 0) TESMO_CANNOT_RUN("cannot mount: " + result.substr(5));
   EXPECT_EQ(result, "failed|No space left on device|old intact|a.ico;");
 }
 
 TEST_F(SafeFileTest, AReadOnlyFolderLeavesTheOldFile) {
   const std::string result = OnTinyFileSystem(dir_, true);
-  if (result.rfind("skip ", 0) == 0) GTEST_SKIP() << "cannot mount here: " << result;
+  if (result.rfind("skip ", 0) == 0) TESMO_CANNOT_RUN("cannot mount: " + result.substr(5));
   EXPECT_EQ(result, "failed|Read-only file system|old intact|a.ico;");
 }
 

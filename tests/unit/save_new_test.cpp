@@ -1,6 +1,5 @@
 // The Save and New commands with a scripted dialog.
 #include "document/save_new.h"
-#include "document/paths.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,7 +11,9 @@
 #include <iostream>
 #include <iterator>
 
+#include "cannot_run.h"
 #include "child_process.h"
+#include "document/paths.h"
 #include "files/icon_writer.h"
 #include "scripted_dialogs.h"
 
@@ -281,13 +282,15 @@ TEST_F(SaveTest, FailedWritesKeepTheOldFileAndWarn) {
       {"full disk", Trouble::kFull, "No space left on device"},
       {"file-size limit", Trouble::kFileSizeLimit, "File too large"},
   };
+  std::string cannotRun;  // the cases that need a mount this machine does not allow
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString sub = At(QString::fromLatin1(c.name));
     fs::create_directory(sub.toStdString());
     const std::string result = SaveUnderTrouble(sub, c.trouble, editor_);
     if (result.rfind("skip ", 0) == 0) {
-      std::cout << "[ SKIPPED  ] " << c.name << ": cannot mount here: " << result << "\n";
+      cannotRun += std::string(cannotRun.empty() ? "" : "; ") + c.name +
+                   ": cannot mount: " + result.substr(5);
       continue;
     }
     const QString target = sub + QStringLiteral("/old.ico");
@@ -297,6 +300,9 @@ TEST_F(SaveTest, FailedWritesKeepTheOldFileAndWarn) {
                              "last.ico|/somewhere/last.ico|old intact|1";
     EXPECT_EQ(QString::fromStdString(result), expected);
   }
+  // The cases that ran passed or failed above; those that could not run make
+  // the test a skipped one, not a passed one (a failure in CI).
+  if (!cannotRun.empty()) TESMO_CANNOT_RUN(cannotRun);
 }
 
 // ---- New ----

@@ -13,13 +13,9 @@ step="$1"
 mkdir -p "$2"
 dir="$(cd "$2" && pwd)"
 
+source "$here/tests/skip.sh"
 missing() {
-  if [ "${CI:-}" = true ]; then
-    echo "run_wine_tests: FAIL: $1 not installed (scripts/setup.sh installs it)" >&2
-    exit 1
-  fi
-  echo "run_wine_tests: $1 not installed; skipped" >&2
-  exit 77
+  skip "$1 not installed (scripts/setup.sh installs it)"
 }
 command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 ||
   missing "MinGW-w64 (g++-mingw-w64-x86-64-posix)"

@@ -32,10 +32,10 @@ from pathlib import Path
 
 out, source, system32, objdump = Path(sys.argv[1]), Path(sys.argv[2]), Path(sys.argv[3]), sys.argv[4]
 if shutil.which(objdump) is None:
-    # Skipped (77) where the tool is missing, unless in CI, which must run it.
-    print(f"{'FAIL: ' if os.environ.get('CI') == 'true' else 'skipped: '}{objdump} missing "
-          "(binutils-mingw-w64-x86-64; scripts/setup.sh installs it)", file=sys.stderr)
-    sys.exit(1 if os.environ.get("CI") == "true" else 77)
+    # Skipped (77); run through tests/no_skips_in_ci.sh, a failure in CI.
+    print(f"SKIP: {objdump} missing (binutils-mingw-w64-x86-64; scripts/setup.sh installs it)",
+          file=sys.stderr)
+    sys.exit(77)
 folder = out / "tesmo"
 problems = []
 

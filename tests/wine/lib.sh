@@ -8,16 +8,13 @@
 #   TESMO_WINE_GUI         the folder make_prefix.sh prepared (prefix, locale, stand-in)
 #   TESMO_BIN              the Linux editor, TESMO_CONVERT_BIN the Linux converter
 #
-# A tool that is missing makes a test fail when CI=true and skip (77) otherwise.
+# A tool that is missing makes a test skip (77), or fail in CI (tests/skip.sh).
 # Source it from a test script; it sets `set -euo pipefail` and cleans up on exit.
 
+source "$(dirname "${BASH_SOURCE[0]}")/../skip.sh"
+
 wine_missing() {
-  if [ "${CI:-}" = true ]; then
-    echo "FAIL: cannot run: $* missing (scripts/setup.sh installs it)" >&2
-    exit 1
-  fi
-  echo "skipped: $* missing (scripts/setup.sh installs it)" >&2
-  exit 77
+  skip "$* missing (scripts/setup.sh installs it)"
 }
 
 # The tools every test here needs; a test adds its own with need_tools.

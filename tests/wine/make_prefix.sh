@@ -14,13 +14,9 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 dir="$(mkdir -p "$1" && cd "$1" && pwd)"
 
+source "$here/../skip.sh"
 missing() {
-  if [ "${CI:-}" = true ]; then
-    echo "FAIL: cannot prepare wine: $* missing (scripts/setup.sh installs it)" >&2
-    exit 1
-  fi
-  echo "skipped: $* missing (scripts/setup.sh installs it)" >&2
-  exit 77
+  skip "$* missing (scripts/setup.sh installs it)"
 }
 WINE=""
 for candidate in "$(command -v wine64 2>/dev/null || true)" /usr/lib/wine/wine64; do

@@ -13,13 +13,9 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 src="${TESMO_SOURCE_DIR:-$(cd "$here/../.." && pwd)}"
 
+source "$here/../skip.sh"
 missing() {
-  if [ "${CI:-}" = true ]; then
-    echo "FAIL: cannot run: $* missing (scripts/setup.sh installs it)" >&2
-    exit 1
-  fi
-  echo "skipped: $* missing (scripts/setup.sh installs it)" >&2
-  exit 77
+  skip "$* missing (scripts/setup.sh installs it)"
 }
 fail() {
   echo "FAIL: $*" >&2
