@@ -3,40 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/byte_order.h"
 #include "files/import_decode.h"
+#include "files/picture_format.h"
 
 namespace tesmo {
 
 namespace {
-
-enum class Format { kUnknown, kPng, kBmp, kGif, kJpeg };
-
-Format FormatOf(std::span<const std::uint8_t> d) {
-  auto starts = [&](std::initializer_list<std::uint8_t> sig) {
-    return d.size() >= sig.size() && std::equal(sig.begin(), sig.end(), d.begin());
-  };
-  if (starts({137, 80, 78, 71, 13, 10, 26, 10})) return Format::kPng;
-  if (starts({'B', 'M'})) return Format::kBmp;
-  if (starts({'G', 'I', 'F', '8', '7', 'a'}) || starts({'G', 'I', 'F', '8', '9', 'a'}))
-    return Format::kGif;
-  if (starts({0xFF, 0xD8, 0xFF})) return Format::kJpeg;
-  return Format::kUnknown;
-}
-
-std::uint32_t Be16(const std::uint8_t* p) {
-  return (p[0] << 8) | p[1];
-}
-std::uint32_t Le16(const std::uint8_t* p) {
-  return p[0] | (p[1] << 8);
-}
-std::uint32_t Be32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-         p[3];
-}
-std::uint32_t Le32(const std::uint8_t* p) {
-  return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-         (std::uint32_t{p[3]} << 24);
-}
 
 // The frame header of a JPEG: the markers are walked from the start.
 std::optional<ClaimedSize> JpegSize(std::span<const std::uint8_t> d) {
@@ -80,13 +53,14 @@ bool Fits(std::int64_t w, std::int64_t h, int maxSide) {
 
 ClipboardPicture DecodePastedPicture(std::span<const std::uint8_t> bytes, int maxSide) {
   ClipboardPicture none;
-  const Format format = FormatOf(bytes);
-  if (format == Format::kUnknown) return none;
+  const PictureFormat format = FormatOf(bytes);
+  // What other programs put on a clipboard: no icons.
+  if (format == PictureFormat::kUnknown || format == PictureFormat::kIco) return none;
   // The size rule from the header: a picture past it is never decoded.
   if (const auto claimed = ClaimedPictureSize(bytes);
       claimed && !Fits(claimed->width, claimed->height, maxSide))
     return TooLarge();
-  DecodeResult decoded = DecodePicture(bytes, format == Format::kPng, maxSide);
+  DecodeResult decoded = DecodePicture(bytes, format == PictureFormat::kPng, maxSide);
   if (decoded.overSide) return TooLarge();
   if (decoded.error != PictureError::kNone || decoded.bitmap.empty()) return none;
   // A decoder may size the picture other than its header did.
@@ -99,11 +73,11 @@ ClipboardPicture DecodePastedPicture(std::span<const std::uint8_t> bytes, int ma
 
 std::optional<ClaimedSize> ClaimedPictureSize(std::span<const std::uint8_t> d) {
   switch (FormatOf(d)) {
-    case Format::kPng:
+    case PictureFormat::kPng:
       // The header chunk comes first: its width and height at bytes 16–23.
       if (d.size() < 24 || std::memcmp(&d[12], "IHDR", 4) != 0) return std::nullopt;
       return ClaimedSize{Be32(&d[16]), Be32(&d[20])};
-    case Format::kBmp: {
+    case PictureFormat::kBmp: {
       if (d.size() < 26) return std::nullopt;
       const std::uint32_t headerSize = Le32(&d[14]);
       if (headerSize == 12) return ClaimedSize{Le16(&d[18]), Le16(&d[20])};
@@ -111,12 +85,13 @@ std::optional<ClaimedSize> ClaimedPictureSize(std::span<const std::uint8_t> d) {
       const std::int64_t h = static_cast<std::int32_t>(Le32(&d[22]));
       return ClaimedSize{w < 0 ? -w : w, h < 0 ? -h : h};
     }
-    case Format::kGif:
+    case PictureFormat::kGif:
       if (d.size() < 10) return std::nullopt;
       return ClaimedSize{Le16(&d[6]), Le16(&d[8])};
-    case Format::kJpeg:
+    case PictureFormat::kJpeg:
       return JpegSize(d);
-    case Format::kUnknown:
+    case PictureFormat::kIco:
+    case PictureFormat::kUnknown:
       break;
   }
   return std::nullopt;

@@ -21,6 +21,7 @@
 
 #include "files/import_decode.h"
 #include "files/import_formats.h"
+#include "files/picture_format.h"
 
 namespace tesmo::import_detail {
 namespace {
@@ -38,15 +39,10 @@ struct Candidate {
   int width = 0, height = 0, bits = 0;
 };
 
-bool IsPng(std::span<const std::uint8_t> d) {
-  static const std::uint8_t kSig[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-  return d.size() >= 8 && std::equal(kSig, kSig + 8, d.begin());
-}
-
 // Reads the image's own header; false when it is not an image we can draw.
 bool Describe(Candidate& c) {
   const auto& d = c.data;
-  if (IsPng(d)) {
+  if (FormatOf(d) == PictureFormat::kPng) {
     if (d.size() < 24) return false;
     c.png = true;
     std::uint32_t w = Be32(&d[16]), h = Be32(&d[20]);

@@ -6,10 +6,10 @@
 
 #include "files/import_fit.h"
 #include "files/import_formats.h"
+#include "files/picture_format.h"
 
 namespace tesmo {
 
-using import_detail::Be32;
 using import_detail::BitmapSink;
 using import_detail::ByteSource;
 using import_detail::Outcome;
@@ -174,26 +174,6 @@ bool BitmapSink::Begin(int w, int h) {
 
 namespace {
 
-const std::uint8_t kPngSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-
-enum class Kind { kUnknown, kBmp, kJpeg, kGif, kIco };
-
-Kind Sniff(std::span<const std::uint8_t> d) {
-  auto starts = [&](std::initializer_list<int> sig) {
-    if (d.size() < sig.size()) return false;
-    std::size_t i = 0;
-    for (int v : sig)
-      if (d[i++] != v) return false;
-    return true;
-  };
-  if (starts({'B', 'M'})) return Kind::kBmp;
-  if (starts({0xFF, 0xD8, 0xFF})) return Kind::kJpeg;
-  if (starts({'G', 'I', 'F', '8', '7', 'a'}) || starts({'G', 'I', 'F', '8', '9', 'a'}))
-    return Kind::kGif;
-  if (starts({0, 0, 1, 0})) return Kind::kIco;
-  return Kind::kUnknown;
-}
-
 // What reading a JPEG file of `fileBytes` counts before any of its rows:
 // its bytes, and its bytes as entropy-coded data.
 std::int64_t JpegFileWork(std::int64_t fileBytes) {
@@ -350,15 +330,11 @@ PictureError ToError(Outcome o, bool asPng) {
   return asPng ? PictureError::kPngRejected : PictureError::kUnreadable;
 }
 
-bool HasPngSignature(std::span<const std::uint8_t> d) {
-  return d.size() >= 8 && std::equal(kPngSignature, kPngSignature + 8, d.begin());
-}
-
 // The PNG checks made before the decoder runs: the signature, then the full
 // 32-bit width and height of the header chunk (bytes 16–23; missing bytes
 // count as 0) against the limits.
 PictureError CheckPngHeader(std::span<const std::uint8_t> d) {
-  if (!HasPngSignature(d)) return PictureError::kPngRejected;
+  if (FormatOf(d) != PictureFormat::kPng) return PictureError::kPngRejected;
   std::uint8_t field[8] = {};
   for (std::size_t i = 0; i < 8 && 16 + i < d.size(); ++i) field[i] = d[16 + i];
   const std::int64_t w = Be32(field), h = Be32(field + 4);
@@ -381,24 +357,26 @@ Outcome Decode(ByteSource& src, bool asPng, RowSink& sink, WorkMeter& work, Pict
     if (early != PictureError::kNone) return Outcome::kFailed;
     o = import_detail::DecodePng(src, sink, work);
   } else {
-    switch (Sniff(src.Head())) {
-      case Kind::kJpeg:
+    switch (FormatOf(src.Head())) {
+      case PictureFormat::kJpeg:
         o = import_detail::DecodeJpeg(src, sink, work);
         break;
-      case Kind::kBmp:
+      case PictureFormat::kBmp:
         o = import_detail::DecodeBmp(src, sink, work);
         break;
-      case Kind::kGif:
+      case PictureFormat::kGif:
         o = import_detail::DecodeGif(src, sink, work);
         break;
-      case Kind::kIco: {
+      case PictureFormat::kIco: {
         // Icons are read whole: their directory points anywhere in the file.
         bool ok = false;
         std::span<const std::uint8_t> bytes = src.All(ok);
         if (ok) o = import_detail::DecodeIco(bytes, sink, work);
         break;
       }
-      case Kind::kUnknown:
+      // A PNG is read as one only when its name says so (asPng).
+      case PictureFormat::kPng:
+      case PictureFormat::kUnknown:
         break;
     }
   }
@@ -488,7 +466,7 @@ StageResult StagePictureFile(const std::string& localPath, bool asPng) {
   OpenedFile opened = OpenRegularFile(localPath, kMaxPictureFileBytes);
   if (!opened.handle) return {};
   ByteSource src(opened.handle, opened.identity.size);
-  const bool signature = HasPngSignature(src.Head());
+  const bool signature = FormatOf(src.Head()) == PictureFormat::kPng;
   StageResult result =
       Stage(src, asPng, [&](int w, int h, const Image32& halftone, std::int64_t plainWork) {
         std::unique_ptr<StagedPicture> kept;

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "editor/image.h"
+#include "files/byte_order.h"
 #include "files/decode_work.h"
 #include "files/import_decode.h"
 #include "system/file_io.h"
@@ -199,17 +200,5 @@ struct IconDib {
 // Reads the bitmap's own header into `dib`; false when it is not an image we can draw.
 bool DescribeIconDib(std::span<const std::uint8_t> data, IconDib& dib);
 Outcome DrawIconDib(const IconDib& dib, RowSink& sink, WorkMeter& work);
-
-inline std::uint32_t Le16(const std::uint8_t* p) {
-  return p[0] | (p[1] << 8);
-}
-inline std::uint32_t Le32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-inline std::uint32_t Be32(const std::uint8_t* p) {
-  return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-         (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
-}
 
 }  // namespace tesmo::import_detail

@@ -53,7 +53,7 @@ QTemporaryDir* Corpus::dir_ = nullptr;
 // NAME.expect: width, height, then every pixel (0x00BBGGRR), 32-bit little-endian.
 Bitmap ReadExpectation(const std::string& path) {
   const std::vector<std::uint8_t> b = Slurp(path);
-  auto u32 = [&](std::size_t i) { return import_detail::Le32(&b[i]); };
+  auto u32 = [&](std::size_t i) { return Le32(&b[i]); };
   Bitmap out(static_cast<int>(u32(0)), static_cast<int>(u32(4)));
   for (std::size_t i = 0; i < out.px.size(); ++i) out.px[i] = u32(8 + 4 * i);
   return out;
@@ -106,7 +106,7 @@ TEST_F(ImportVariants, SixteenBitWhiteArrivesWhite) {
   }
   // One 5-6-5 pixel, value 16 in each channel (green 32 of 63): 132, 130, 132.
   std::vector<std::uint8_t> bmp = Slurp(Path("variants/bmp_16_565.bmp"));
-  const std::size_t pixels = import_detail::Le32(&bmp[10]);
+  const std::size_t pixels = Le32(&bmp[10]);
   const std::uint16_t v = (16 << 11) | (32 << 5) | 16;
   bmp[pixels] = static_cast<std::uint8_t>(v & 0xFF);  // the first stored pixel: bottom left
   bmp[pixels + 1] = static_cast<std::uint8_t>(v >> 8);
