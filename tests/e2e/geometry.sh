@@ -44,3 +44,24 @@ control_y() { local c; c="$(control_centre "$1")" || exit 1; echo "${c#* }"; }
 click_control() {
   click_at "$(control_x "$1")" "$(control_y "$1")"
 }
+
+# The window as it first shows, in the screenshot $1: banner, bands, canvas
+# frame, white cells on the grid (12k+11), shadow, actual-size view in the
+# background colour, the marker on the pen button, palette cell 12 (red).
+expect_fresh_window() {
+  local shot="$1" k
+  expect_pixel "$shot" 600 5 404040        # banner
+  expect_pixel "$shot" 700 100 80ff80      # band behind the tools
+  expect_pixel "$shot" 100 300 c0ffc0      # window background
+  expect_pixel "$shot" 206 170 000000      # canvas frame
+  for k in 3 10 20 31; do
+    expect_pixel "$shot" $((CANVAS_X + 12 * k + 11)) $((CANVAS_Y + 100)) e0e0e0
+    expect_pixel "$shot" $((CANVAS_X + 100)) $((CANVAS_Y + 12 * k + 11)) e0e0e0
+    expect_pixel "$shot" "$(cell_x "$k")" "$(cell_y "$k")" ffffff
+  done
+  expect_pixel "$shot" 596 560 008080      # shadow beside and below the canvas
+  expect_pixel "$shot" 632 208 ffffff      # actual-size view
+  expect_pixel "$shot" 620 196 0063b1      # background colour around it
+  expect_pixel "$shot" 8 72 008080         # marker on the pen button
+  expect_pixel "$shot" "$(control_x paletteCell12)" "$(control_y paletteCell12)" ff0000
+}

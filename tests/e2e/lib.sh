@@ -57,23 +57,53 @@ start_tesmo() {
   E2E_PIDS+=("$TESMO_PID")
 }
 
-# Waits up to 30 s for a window whose title is exactly $1 among those that
-# `xdotool search "${@:2}"` finds (xdotool's own patterns cannot hold every
-# title); sets FOUND to its id, or to "" when none came. Fails when tesmo exits.
+# Waits up to TITLE_WAIT_S seconds (30) for a window whose title is exactly $1
+# among those that `xdotool search "${@:2}"` finds (xdotool's own patterns
+# cannot hold every title); sets FOUND to its id, or to "" when none came.
+# Fails when the program TESMO_PID ends, showing its log TESMO_LOG.
 wait_for_title() {
-  local title="$1" cand
+  local title="$1" cand deadline=$((SECONDS + ${TITLE_WAIT_S:-30}))
   shift
   FOUND=""
-  for _ in $(seq 1 300); do
+  while [ "$SECONDS" -lt "$deadline" ]; do
     for cand in $(xdotool search "$@" 2>/dev/null || true); do
       if [ "$(xdotool getwindowname "$cand" 2>/dev/null || true)" = "$title" ]; then
         FOUND="$cand"
         return 0
       fi
     done
-    kill -0 "$TESMO_PID" 2>/dev/null || { cat "$E2E_TMP/tesmo.log" >&2; fail "tesmo exited"; }
+    kill -0 "$TESMO_PID" 2>/dev/null ||
+      { cat "${TESMO_LOG:-$E2E_TMP/tesmo.log}" >&2; fail "the program ended"; }
     sleep 0.1
   done
+}
+
+# Makes `xdg-open` a stand-in that records each call as a line of OPENED (the
+# number of arguments, then each after a tab), first on the PATH.
+record_opener() {
+  OPENED="$E2E_TMP/opened.txt"
+  mkdir -p "$E2E_TMP/bin"
+  cat >"$E2E_TMP/bin/xdg-open" <<OPENER
+#!/bin/sh
+{ printf '%s' "\$#"; for a in "\$@"; do printf '\t%s' "\$a"; done; printf '\n'; } >>"$OPENED"
+OPENER
+  chmod +x "$E2E_TMP/bin/xdg-open"
+  export PATH="$E2E_TMP/bin:$PATH"
+  unset BROWSER
+}
+
+# Waits up to OPENER_WAIT_S seconds (20) for line $1 of the opener's record;
+# prints it.
+opened_line() {
+  local deadline=$((SECONDS + ${OPENER_WAIT_S:-20}))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if [ -f "$OPENED" ] && [ "$(wc -l <"$OPENED")" -ge "$1" ]; then
+      sed -n "${1}p" "$OPENED"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the opener was not called (call $1)"
 }
 
 # Waits for a window whose caption is exactly $1; sets WIN, WIN_X, WIN_Y (the

@@ -18,27 +18,7 @@ rest_pointer() { pointer_to 20 400; }
 
 # The stand-in opener, first on the program's PATH: one line per call, the
 # number of arguments and then each argument.
-OPENED="$E2E_TMP/opened.txt"
-mkdir -p "$E2E_TMP/bin"
-cat >"$E2E_TMP/bin/xdg-open" <<EOF
-#!/bin/sh
-{ printf '%s' "\$#"; for a in "\$@"; do printf '\t%s' "\$a"; done; printf '\n'; } >>"$OPENED"
-EOF
-chmod +x "$E2E_TMP/bin/xdg-open"
-export PATH="$E2E_TMP/bin:$PATH"
-unset BROWSER
-
-# Waits for line $1 of the opener's record; prints it.
-opened_line() {
-  for _ in $(seq 1 200); do
-    if [ -f "$OPENED" ] && [ "$(wc -l <"$OPENED")" -ge "$1" ]; then
-      sed -n "${1}p" "$OPENED"
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "the opener was not called (call $1)"
-}
+record_opener
 
 # Mapped dialog windows of the program (tool tips are not dialogs).
 dialogs() {

@@ -95,24 +95,15 @@ start_wine_tesmo() {
 # How long a start under wine may take: a wine session's first program starts
 # the session's services too, tens of seconds on a loaded machine.
 WINE_WAIT_S=240
+OPENER_WAIT_S="$WINE_WAIT_S"  # the opener record (record_opener)
 
 # Waits for a window titled exactly $1 among `xdotool search "${@:2}"`; sets
 # FOUND. Fails when the program TESMO_PID ended or after WINE_WAIT_S seconds.
 wait_for_wine_title() {
-  local title="$1" cand deadline=$((SECONDS + WINE_WAIT_S))
+  local title="$1"
   shift
-  FOUND=""
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    for cand in $(xdotool search "$@" 2>/dev/null || true); do
-      if [ "$(xdotool getwindowname "$cand" 2>/dev/null || true)" = "$title" ]; then
-        FOUND="$cand"
-        return 0
-      fi
-    done
-    kill -0 "$TESMO_PID" 2>/dev/null || { cat "$E2E_TMP/tesmo-exe.log" >&2; fail "tesmo.exe ended"; }
-    sleep 0.2
-  done
-  fail "no window titled '$title' after $WINE_WAIT_S s"
+  TITLE_WAIT_S="$WINE_WAIT_S" TESMO_LOG="$E2E_TMP/tesmo-exe.log" wait_for_title "$title" "$@"
+  [ -n "$FOUND" ] || fail "no window titled '$title' after $WINE_WAIT_S s"
 }
 
 # Waits for the editor's window with caption $1; sets WIN, WIN_X, WIN_Y, WIN_W,

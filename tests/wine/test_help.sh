@@ -10,28 +10,7 @@
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 
-OPENED="$E2E_TMP/opened.txt"
-mkdir -p "$E2E_TMP/bin"
-cat >"$E2E_TMP/bin/xdg-open" <<EOF
-#!/bin/sh
-{ printf '%s' "\$#"; for a in "\$@"; do printf '\t%s' "\$a"; done; printf '\n'; } >>"$OPENED"
-EOF
-chmod +x "$E2E_TMP/bin/xdg-open"
-export PATH="$E2E_TMP/bin:$PATH"
-unset BROWSER
-
-# Waits for line $1 of the opener's record; prints it.
-opened_line() {
-  local deadline=$((SECONDS + WINE_WAIT_S))
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    if [ -f "$OPENED" ] && [ "$(wc -l <"$OPENED")" -ge "$1" ]; then
-      sed -n "${1}p" "$OPENED"
-      return 0
-    fi
-    sleep 0.2
-  done
-  fail "the page was not handed on (call $1)"
-}
+record_opener
 
 # Line $1 must be the file URL of $2.
 check_file_url() {
