@@ -92,6 +92,23 @@ def jpeg_entropy(bits):
     return bytes(out)
 
 
+def zero_progressive_head(width, height, components):
+    """What the progressive JPEGs of all-zero blocks below begin with: the
+    start, a quantisation table, the frame (each component 1x1 sampled, table
+    0) and two Huffman tables (DC 0: category 0 coded "0"; AC 0: EOB14 (0xE0)
+    "0", EOB0 "10"). Returns it with the count of blocks a component has and
+    a scan header's component list naming every component with tables 0."""
+    blocks = ((width + 7) // 8) * ((height + 7) // 8)
+    head = b"\xff\xd8" + jpeg_marker(0xDB, b"\x00" + b"\x01" * 64)
+    sof = struct.pack(">BHHB", 8, height, width, components)
+    sof += b"".join(struct.pack(">BBB", c + 1, 0x11, 0) for c in range(components))
+    head += jpeg_marker(0xC2, sof)
+    head += jpeg_marker(0xC4, b"\x00" + bytes([1] + [0] * 15) + b"\x00")
+    head += jpeg_marker(0xC4, b"\x10" + bytes([1, 1] + [0] * 14) + b"\xe0\x00")
+    all_components = bytes([components]) + b"".join(bytes([c + 1, 0x00]) for c in range(components))
+    return head, blocks, all_components
+
+
 def progressive_jpeg(width, height, components, ac_scans, dc_bytes=None):
     """A progressive JPEG whose blocks are all zero: quantisation and Huffman
     tables, one DC scan (every block's difference in category 0, a one-bit
@@ -99,15 +116,7 @@ def progressive_jpeg(width, height, components, ac_scans, dc_bytes=None):
     coefficient band in `ac_scans`, that skip every block with end-of-band
     runs of 32,767 blocks. `dc_bytes` cuts the DC scan's data short (and
     leaves out the end marker)."""
-    blocks = ((width + 7) // 8) * ((height + 7) // 8)
-    head = b"\xff\xd8" + jpeg_marker(0xDB, b"\x00" + b"\x01" * 64)
-    sof = struct.pack(">BHHB", 8, height, width, components)
-    sof += b"".join(struct.pack(">BBB", c + 1, 0x11, 0) for c in range(components))
-    head += jpeg_marker(0xC2, sof)
-    # DC table 0: category 0 coded "0". AC table 0: EOB14 (0xE0) "0", EOB0 "10".
-    head += jpeg_marker(0xC4, b"\x00" + bytes([1] + [0] * 15) + b"\x00")
-    head += jpeg_marker(0xC4, b"\x10" + bytes([1, 1] + [0] * 14) + b"\xe0\x00")
-    dc_sos = bytes([components]) + b"".join(bytes([c + 1, 0x00]) for c in range(components))
+    head, blocks, dc_sos = zero_progressive_head(width, height, components)
     head += jpeg_marker(0xDA, dc_sos + b"\x00\x00\x00")
     dc = b"\x00" * ((blocks * components + 7) // 8)
     if dc_bytes is not None:
@@ -238,14 +247,7 @@ def jpeg_every_scan_a_new_bit(width, height, components, pad_to=0):
     component, each a pass over every block and its 63 coefficients. Comment
     segments pad it to `pad_to` bytes (a larger file may hold more
     coefficients in memory). It decodes to mid grey, 128."""
-    blocks = ((width + 7) // 8) * ((height + 7) // 8)
-    head = b"\xff\xd8" + jpeg_marker(0xDB, b"\x00" + b"\x01" * 64)
-    sof = struct.pack(">BHHB", 8, height, width, components)
-    sof += b"".join(struct.pack(">BBB", c + 1, 0x11, 0) for c in range(components))
-    head += jpeg_marker(0xC2, sof)
-    head += jpeg_marker(0xC4, b"\x00" + bytes([1] + [0] * 15) + b"\x00")
-    head += jpeg_marker(0xC4, b"\x10" + bytes([1, 1] + [0] * 14) + b"\xe0\x00")
-    all_components = bytes([components]) + b"".join(bytes([c + 1, 0x00]) for c in range(components))
+    head, blocks, all_components = zero_progressive_head(width, height, components)
     # DC: category 0 ("0") for every block, then a zero correction bit for each.
     dc_bits = b"\x00" * ((blocks * components + 7) // 8)
     scans = jpeg_marker(0xDA, all_components + b"\x00\x00\x01") + dc_bits

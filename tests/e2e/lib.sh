@@ -78,6 +78,16 @@ wait_for_title() {
   done
 }
 
+# The visible dialog windows (file dialogs, message boxes; tool tips are not
+# dialogs) among those that `xdotool search --onlyvisible "$@"` finds.
+dialog_windows() {
+  local w
+  for w in $(xdotool search --onlyvisible "$@" 2>/dev/null || true); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG && echo "$w"
+  done
+  return 0
+}
+
 # Makes `xdg-open` a stand-in that records each call as a line of OPENED (the
 # number of arguments, then each after a tab), first on the PATH.
 record_opener() {

@@ -21,13 +21,7 @@ rest_pointer() { pointer_to 20 400; }
 record_opener
 
 # Mapped dialog windows of the program (tool tips are not dialogs).
-dialogs() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$TESMO_PID" 2>/dev/null || true); do
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q DIALOG && echo "$w"
-  done
-  return 0
-}
+dialogs() { dialog_windows --pid "$TESMO_PID"; }
 wait_dialog() {
   DIALOG=""
   for _ in $(seq 1 200); do

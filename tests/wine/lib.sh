@@ -135,13 +135,7 @@ wait_painted() {
 }
 
 # Visible dialog windows of the program (a file dialog, a message box).
-wine_dialogs() {
-  local w
-  for w in $(xdotool search --onlyvisible --name '' 2>/dev/null || true); do
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG && echo "$w"
-  done
-  return 0
-}
+wine_dialogs() { dialog_windows --name ''; }
 
 # Waits for one dialog window; sets DIALOG and gives it the keyboard (no
 # window manager runs to do that).

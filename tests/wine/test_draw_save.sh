@@ -16,13 +16,7 @@ need_tools xclip
 rest_pointer() { pointer_to 5 300; }
 
 # The dialogs of either system, for the one program that runs at a time.
-linux_dialogs() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$TESMO_PID" 2>/dev/null || true); do
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q DIALOG && echo "$w"
-  done
-  return 0
-}
+linux_dialogs() { dialog_windows --pid "$TESMO_PID"; }
 wait_dialog_of() {
   if [ "$1" = wine ]; then wait_wine_dialog; return; fi
   local deadline=$((SECONDS + WINE_WAIT_S))
