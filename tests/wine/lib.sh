@@ -137,13 +137,15 @@ wait_painted() {
 # Visible dialog windows of the program (a file dialog, a message box).
 wine_dialogs() { dialog_windows --name ''; }
 
-# Waits for one dialog window; sets DIALOG and gives it the keyboard (no
-# window manager runs to do that).
+# Waits for one dialog window among `xdotool search --onlyvisible "$@"` (by
+# default every window: wine's dialogs belong to no pid xdotool knows); sets
+# DIALOG and gives it the keyboard (no window manager runs to do that).
 wait_wine_dialog() {
-  local deadline=$((SECONDS + WINE_WAIT_S))
+  local deadline=$((SECONDS + WINE_WAIT_S)) search=("$@")
+  [ $# -gt 0 ] || search=(--name '')
   DIALOG=""
   while [ "$SECONDS" -lt "$deadline" ]; do
-    DIALOG="$(wine_dialogs | head -n 1)"
+    DIALOG="$(dialog_windows "${search[@]}" | head -n 1)"
     if [ -n "$DIALOG" ]; then
       xdotool windowfocus --sync "$DIALOG" >/dev/null 2>&1 || true
       sleep 0.5
@@ -155,10 +157,12 @@ wait_wine_dialog() {
   fail "no dialog appeared within $WINE_WAIT_S s"
 }
 
+# Waits until no dialog window is left (the same search as wait_wine_dialog).
 wait_no_wine_dialog() {
-  local deadline=$((SECONDS + WINE_WAIT_S))
+  local deadline=$((SECONDS + WINE_WAIT_S)) search=("$@")
+  [ $# -gt 0 ] || search=(--name '')
   while [ "$SECONDS" -lt "$deadline" ]; do
-    [ -z "$(wine_dialogs)" ] && return 0
+    [ -z "$(dialog_windows "${search[@]}")" ] && return 0
     sleep 0.2
   done
   fail "a dialog stayed open"

@@ -16,30 +16,11 @@ need_tools xclip
 rest_pointer() { pointer_to 5 300; }
 
 # The dialogs of either system, for the one program that runs at a time.
-linux_dialogs() { dialog_windows --pid "$TESMO_PID"; }
 wait_dialog_of() {
-  if [ "$1" = wine ]; then wait_wine_dialog; return; fi
-  local deadline=$((SECONDS + WINE_WAIT_S))
-  DIALOG=""
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    DIALOG="$(linux_dialogs | head -n 1)"
-    if [ -n "$DIALOG" ]; then
-      xdotool windowfocus --sync "$DIALOG" >/dev/null 2>&1 || true
-      sleep 0.5
-      return 0
-    fi
-    sleep 0.2
-  done
-  fail "no dialog of the Linux program"
+  if [ "$1" = wine ]; then wait_wine_dialog; else wait_wine_dialog --pid "$TESMO_PID"; fi
 }
 wait_no_dialog_of() {
-  if [ "$1" = wine ]; then wait_no_wine_dialog; return; fi
-  local deadline=$((SECONDS + WINE_WAIT_S))
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    [ -z "$(linux_dialogs)" ] && return 0
-    sleep 0.2
-  done
-  fail "a dialog of the Linux program stayed open"
+  if [ "$1" = wine ]; then wait_no_wine_dialog; else wait_no_wine_dialog --pid "$TESMO_PID"; fi
 }
 
 # Once a dialog has closed, the next click waits until the window takes the
