@@ -14,7 +14,13 @@ E2E_PIDS=()
 e2e_cleanup() {
   local pid
   for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  # A process that does not end on TERM within 5 s is killed: the test's end
+  # must never wait on one.
+  for pid in "${E2E_PIDS[@]}"; do
+    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$E2E_TMP"
 }
 trap e2e_cleanup EXIT

@@ -252,8 +252,10 @@ class KeyboardTest : public WindowTestCase {
     QTRY_COMPARE(w_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen),
                  Qt::WindowStates());
     QTRY_COMPARE(w_->size(), QSize(798, 573));
+    // Held again once the platform has reported the size back, which on a
+    // busy machine may come a moment after the size itself.
+    QTRY_COMPARE(w_->maximumSize(), QSize(798, 573));
     QCOMPARE(w_->minimumSize(), QSize(798, 573));
-    QCOMPARE(w_->maximumSize(), QSize(798, 573));
     QVERIFY(w_->isVisible());
     QCOMPARE(w_->editor().primary(), kRed);
   }

@@ -62,13 +62,14 @@ export WINEPREFIX="$TESMO_WINE_GUI/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="msco
 # UTF-8: a Japanese UTF-8 locale of the tests' own, as no system locale need exist.
 WINE_ENV=(env LOCPATH="$TESMO_WINE_GUI/locale" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8)
 
-# Waits (without a time limit of its own) until everything of the prefix has
+# Ends everything of the prefix and waits (two minutes at most) until it has
 # ended; then the next test starts its own wine session on its own display.
 wine_cleanup() {
   "$WINESERVER" -k >/dev/null 2>&1 || true
-  "$WINESERVER" -w >/dev/null 2>&1 || true
+  timeout 120 "$WINESERVER" -w >/dev/null 2>&1 || true
 }
-trap 'e2e_cleanup; wine_cleanup' EXIT
+# The prefix's programs first, so that none is left for e2e_cleanup to wait on.
+trap 'wine_cleanup; e2e_cleanup' EXIT
 
 # A Windows path of a Linux path, on wine's drive Z: (the whole file system).
 winpath() {

@@ -108,7 +108,11 @@ wait_takes_input
 click_at "$(cell_x 5)" "$(cell_y 6)"
 pointer_to 5 300
 wait_pixel $((632 + 5)) $((208 + 6)) 000000
-"${WINE_ENV[@]}" "$WINE" wineboot --end-session >"$E2E_TMP/end-session.log" 2>&1
+# What is checked is the editor: that it hands over and ends. wineboot itself
+# runs beside, bounded, as it sometimes stays after the programs it asked have
+# ended on a loaded machine.
+"${WINE_ENV[@]}" timeout "$WINE_WAIT_S" "$WINE" wineboot --end-session >"$E2E_TMP/end-session.log" 2>&1 &
+E2E_PIDS+=("$!")
 wait_for_exit
 check_handover "$report" "無題 - Tesmo[purlo softZelvo]" 5 6
 echo "ok"
