@@ -1,6 +1,5 @@
 #include "files/clipboard_picture.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "files/byte_order.h"

@@ -141,7 +141,7 @@ wine_dialogs() { dialog_windows --name ''; }
 # Waits for one dialog window among `xdotool search --onlyvisible "$@"` (by
 # default every window: wine's dialogs belong to no pid xdotool knows); sets
 # DIALOG and gives it the keyboard (no window manager runs to do that).
-wait_wine_dialog() {
+wait_dialog_window() {
   local deadline=$((SECONDS + WINE_WAIT_S)) search=("$@")
   [ $# -gt 0 ] || search=(--name '')
   DIALOG=""
@@ -158,8 +158,8 @@ wait_wine_dialog() {
   fail "no dialog appeared within $WINE_WAIT_S s"
 }
 
-# Waits until no dialog window is left (the same search as wait_wine_dialog).
-wait_no_wine_dialog() {
+# Waits until no dialog window is left (the same search as wait_dialog_window).
+wait_no_dialog_window() {
   local deadline=$((SECONDS + WINE_WAIT_S)) search=("$@")
   [ $# -gt 0 ] || search=(--name '')
   while [ "$SECONDS" -lt "$deadline" ]; do

@@ -98,9 +98,9 @@ expect_pixel "$E2E_TMP/last.png" $((632 + 4)) $((208 + 2)) ffffff
   "$E2E_TMP/wide.png"
 offer_png "$E2E_TMP/wide.png"
 keys ctrl+v
-wait_wine_dialog
+wait_dialog_window
 [ "$(xdotool getwindowname "$DIALOG")" = "$caption" ] ||
   fail "the paste error is titled '$(xdotool getwindowname "$DIALOG")'"
 xdotool key Return
-wait_no_wine_dialog
+wait_no_dialog_window
 echo "ok"

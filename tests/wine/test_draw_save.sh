@@ -17,10 +17,10 @@ rest_pointer() { pointer_to 5 300; }
 
 # The dialogs of either system, for the one program that runs at a time.
 wait_dialog_of() {
-  if [ "$1" = wine ]; then wait_wine_dialog; else wait_wine_dialog --pid "$TESMO_PID"; fi
+  if [ "$1" = wine ]; then wait_dialog_window; else wait_dialog_window --pid "$TESMO_PID"; fi
 }
 wait_no_dialog_of() {
-  if [ "$1" = wine ]; then wait_no_wine_dialog; else wait_no_wine_dialog --pid "$TESMO_PID"; fi
+  if [ "$1" = wine ]; then wait_no_dialog_window; else wait_no_dialog_window --pid "$TESMO_PID"; fi
 }
 
 # Once a dialog has closed, the next click waits until the window takes the
@@ -146,7 +146,7 @@ draw wine
 saved="$E2E_TMP/wine-saved/アイコン.ico"
 save_as wine "$(winpath "$E2E_TMP/wine-saved/アイコン")"
 wait_for_file_size "$saved" 4286
-wait_no_wine_dialog
+wait_no_dialog_window
 after_dialog
 cmp "$saved" "$linux_saved" ||
   fail "the icon saved under wine differs from the Linux build's"
@@ -159,7 +159,7 @@ save_as wine "$(winpath "$E2E_TMP/wine-saved/アイコン.ico")"
 wait_question
 screenshot "$E2E_TMP/question.png"
 xdotool key n
-wait_no_wine_dialog
+wait_no_dialog_window
 after_dialog
 sleep 1
 cmp -s "$saved" "$E2E_TMP/first.ico" || fail "answering No changed the file"
@@ -174,7 +174,7 @@ wait_pixel $((632 + 30)) $((208 + 1)) 000000
 save_as wine "$(winpath "$E2E_TMP/wine-saved/アイコン.ico")"
 wait_question
 xdotool key y
-wait_no_wine_dialog
+wait_no_dialog_window
 for _ in $(seq 1 300); do cmp -s "$saved" "$E2E_TMP/first.ico" || break; sleep 0.2; done
 [ "$(stat -c %s "$saved")" = 4286 ] || fail "the replaced icon is not 4,286 bytes"
 # Cell (30, 1): pixel 30 of row 1, rows stored bottom first, after 62 bytes.
